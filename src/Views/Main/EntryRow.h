@@ -1,0 +1,87 @@
+#pragma once
+
+#include "App/Theme/Palette.h"
+#include "Model/JournalEntry.h"
+
+#include <QFont>
+#include <QHash>
+#include <QLocale>
+#include <QRectF>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+class QPainter;
+
+/// One journal entry in a list, painted: a line of marks (pin, date, mood, expiry bell, selection dot),
+/// the title, an optional preview of up to two lines of the body and the entry's tags. Rows are painted
+/// by the list's delegate, never built as widgets; this class holds their texts, measurements and
+/// painting so the entry list and the calendar's day list draw the same row.
+class EntryRow final {
+public:
+    /// How the bell of an entry's expiration date is coloured.
+    enum class ExpirationMark { None, Past, Today, Later };
+
+    /// What decides a row's look besides its entry.
+    struct Options {
+        bool showEntryPreviews = true;
+        bool compactListView = false;
+    };
+
+    /// Settings keys read by every row, with their defaults (true and false).
+    static QString showEntryPreviewsKey() { return QStringLiteral("showEntryPreviews"); }
+    static QString compactListViewKey() { return QStringLiteral("compactListView"); }
+    /// The two settings as stored now.
+    static Options currentOptions();
+
+    /// The date mark: the short time alone for a date in today; day, abbreviated month, " · " and the
+    /// short time for another day of the current year; day, abbreviated month and year for any other
+    /// year. Field order follows `locale`. `now` and `date` are record dates (seconds since 2001).
+    static QString dateLabel(double date, double now, const QLocale& locale = QLocale());
+    /// The bell's kind for an expiration date seen at `now`: before the start of today is past, within
+    /// today is today, a later day is later.
+    static ExpirationMark expirationMark(const std::optional<double>& expiration, double now);
+    /// The bell's colour: secondary for past, orange for today, the accent at 75 % for later.
+    static vsp::Color expirationColor(ExpirationMark mark);
+
+    /// "Copy as Plain Text": title, two line feeds, body.
+    static QString plainText(const JournalEntry& entry);
+    /// "Copy as Markdown": "# " + title, then (only with tags) two line feeds and the tags as "#a #b",
+    /// then two line feeds and the body.
+    static QString markdown(const JournalEntry& entry);
+
+    /// Fonts of the row's parts.
+    static QFont dateFont();
+    static QFont moodFont();
+    static QFont titleFont();
+    static QFont previewFont();
+    static QFont tagFont();
+
+    /// The number of preview lines (0 to 2) the body takes at `width` pixels: none for an empty body,
+    /// two when it holds a line break or is wider than one line.
+    static int previewLineCount(const JournalEntry& entry, qreal width);
+    /// The height of the row's rounded glass (not counting the list's gap) at `width` pixels wide.
+    static qreal height(const JournalEntry& entry, qreal width, const Options& options);
+
+    /// Animated state of one row while it is painted.
+    struct PaintState {
+        bool pinned = false;
+        /// 0 (not selected) to 1 (selected); drives the tint and the selection dot.
+        qreal selection = 0;
+        /// 0 (pointer outside) to 1 (pointer over the row).
+        qreal hover = 0;
+        double now = 0;
+    };
+    /// Paints the row filling `rect`.
+    static void paint(QPainter& painter, const QRectF& rect, const JournalEntry& entry, const Options& options,
+                      const PaintState& state);
+
+    /// Layout constants of the row.
+    static constexpr qreal kHorizontalPadding = 14;
+    static constexpr qreal kVerticalPadding = 13;
+    static constexpr qreal kCompactVerticalPadding = 10;
+    static constexpr qreal kSpacing = 6;
+    static constexpr qreal kCornerRadius = 14;
+    static constexpr qreal kPreviewLineSpacing = 2;
+};
