@@ -1,17 +1,25 @@
 // The journal store on generated journals: load, save, search, streak and memory.
 // Run with --journal-size=N (scripts/run-bench.sh runs 1,000, 10,000 and 50,000).
 
+#include "common/BenchResults.h"
 #include "common/BenchSupport.h"
 #include "common/JournalGenerator.h"
 
 #include "Model/JournalStore.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -105,6 +113,68 @@ void BM_Memory(benchmark::State& state)
     }
 }
 
+ino_t inodeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+struct SaveFigures {
+    /// The longest time the calling (GUI) thread spent in a change and in taking in its outcome, ms.
+    double stallMax = 0;
+    /// The time from a change to entries.json replaced on disk, ms: the median and the longest.
+    double toDisk = 0;
+    double toDiskMax = 0;
+};
+
+// One change at a time, as a user makes them: the time the operation holds the thread, and the time
+// until the file on disk has been replaced (an atomic write gives the file a new inode).
+SaveFigures measureSaves(bool background, int rounds)
+{
+    JournalStore store;
+    store.setBackgroundWriting(background);
+    const JournalEntry first = store.entries().first();
+    SaveFigures figures;
+    std::vector<double> toDisks;
+    for (int i = 0; i < rounds; ++i) {
+        const ino_t before = inodeOf(g_path);
+        QElapsedTimer clock;
+        clock.start();
+        store.toggleFavorite(first);
+        const qint64 stall = clock.nsecsElapsed();
+        while (inodeOf(g_path) == before && clock.elapsed() < 30000) {
+            QThread::usleep(200);
+        }
+        const qint64 toDisk = clock.nsecsElapsed();
+        store.waitForSaves(30000);
+        // The outcome is taken in through the event loop, on the same thread.
+        QElapsedTimer takeIn;
+        takeIn.start();
+        QCoreApplication::processEvents();
+        const qint64 outcome = takeIn.nsecsElapsed();
+        figures.stallMax = std::max(figures.stallMax, double(std::max(stall, outcome)) / 1e6);
+        toDisks.push_back(double(toDisk) / 1e6);
+    }
+    std::sort(toDisks.begin(), toDisks.end());
+    figures.toDisk = toDisks[toDisks.size() / 2];
+    figures.toDiskMax = toDisks.back();
+    return figures;
+}
+
+void reportSaves()
+{
+    // Before: every change encoded and wrote the journal on the GUI thread (as setBackgroundWriting(false)).
+    const SaveFigures before = measureSaves(false, 5);
+    const SaveFigures after = measureSaves(true, 10);
+    std::printf("save_stall_max (%d entries): %.1f ms (before: %.1f ms; target 16 ms)\n", g_size, after.stallMax,
+                before.stallMax);
+    std::printf("save_to_disk (%d entries): median %.1f ms, longest %.1f ms (before: median %.1f ms, longest %.1f ms; "
+                "target %s)\n",
+                g_size, after.toDisk, after.toDiskMax, before.toDisk, before.toDiskMax, g_size <= 10000 ? "150 ms" : "1 s");
+    vsp::bench::recordResults({{QStringLiteral("save_stall_max"), g_size, after.stallMax, QStringLiteral("ms")},
+                               {QStringLiteral("save_to_disk"), g_size, after.toDisk, QStringLiteral("ms")}});
+}
+
 } // namespace
 
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -125,6 +195,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    reportSaves();
     std::printf("peak memory of the process: %.1f MB\n", double(vsp::bench::peakResidentBytes()) / 1e6);
     return 0;
 }
