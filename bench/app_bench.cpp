@@ -32,6 +32,11 @@
 // first event a timer or socket delivers after the sleep) to `aboutToBlock`, so the 5 ms Qt waits before
 // painting a changed window is not counted. Glib's dispatcher announces a block
 // before every iteration, so the plain Unix one is used (QT_NO_GLIB=1).
+//
+// For finding where a stretch goes: VESPERLOG_BENCH_STRETCHES prints each timed input's longest stretch
+// with its CLOCK_MONOTONIC bounds (as `perf record -k CLOCK_MONOTONIC` stamps samples) and the GUI
+// thread's processor time in it, which tells work from waiting; VESPERLOG_BENCH_PAINTS prints every
+// paint and layout request with its time, widget and rectangle.
 
 #include "common/BenchResults.h"
 #include "common/BenchSupport.h"
@@ -86,6 +91,13 @@ namespace {
 
 using vsp::bench::Result;
 
+long long threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
 long long nowNs()
 {
     timespec t{};
@@ -105,7 +117,10 @@ public:
     explicit LoopWatch(QObject* window = nullptr) : m_window(window)
     {
         auto* dispatcher = QAbstractEventDispatcher::instance();
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { m_blockedAt = nowNs(); });
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            m_blockedAt = nowNs();
+            m_blockedCpu = threadCpuNs();
+        });
         connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { endRest(); });
         QCoreApplication::instance()->installEventFilter(this);
     }
@@ -127,7 +142,9 @@ public:
     void clear()
     {
         m_rests.clear();
+        m_restCpu.clear();
         m_paints.clear();
+        m_clearedCpu = threadCpuNs();
     }
 
     /// Milliseconds of work in [from, to): the time not spent resting.
@@ -143,13 +160,28 @@ public:
     double longestStretchMs(long long t) const
     {
         long long longest = 0;
+        long long longestFrom = t;
+        long long longestCpu = 0;
         long long from = t;
-        for (const auto& [blocked, awoke] : m_rests) {
+        long long fromCpu = m_clearedCpu;
+        for (size_t i = 0; i < m_rests.size(); ++i) {
+            const auto [blocked, awoke] = m_rests[i];
             if (awoke <= t) {
                 continue;
             }
-            longest = std::max(longest, blocked - from);
+            if (blocked - from > longest) {
+                longest = blocked - from;
+                longestFrom = from;
+                longestCpu = m_restCpu[i].first - fromCpu;
+            }
             from = std::max(from, awoke);
+            fromCpu = m_restCpu[i].second;
+        }
+        // For a profiler's samples to be cut to the stretch: CLOCK_MONOTONIC, as `perf record -k
+        // CLOCK_MONOTONIC` stamps them.
+        if (qEnvironmentVariableIsSet("VESPERLOG_BENCH_STRETCHES")) {
+            std::printf("longest stretch from=%lld to=%lld cpu=%.1f ms\n", longestFrom, longestFrom + longest,
+                        double(longestCpu) / 1e6);
         }
         return double(longest) / 1e6;
     }
@@ -192,6 +224,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         endRest();
+        static const bool tracePaints = qEnvironmentVariableIsSet("VESPERLOG_BENCH_PAINTS");
+        if (tracePaints && (event->type() == QEvent::Paint || event->type() == QEvent::LayoutRequest)) {
+            const QRect r = event->type() == QEvent::Paint ? static_cast<QPaintEvent*>(event)->rect() : QRect();
+            std::printf("ev %lld %s %s %s %dx%d+%d+%d\n", nowNs(), event->type() == QEvent::Paint ? "paint" : "layout",
+                        watched->metaObject()->className(), qPrintable(watched->objectName()), r.width(), r.height(),
+                        r.x(), r.y());
+        }
         if (watched == m_window && event->type() == QEvent::UpdateRequest) {
             m_paints.push_back(nowNs());
         }
@@ -206,6 +245,7 @@ private:
         }
         const long long now = nowNs();
         m_rests.push_back({m_blockedAt, now});
+        m_restCpu.push_back({m_blockedCpu, threadCpuNs()});
         if (m_loop && now - m_blockedAt >= m_quietNs) {
             m_loop->quit();
         }
@@ -214,6 +254,10 @@ private:
 
     QObject* m_window;
     std::vector<std::pair<long long, long long>> m_rests;
+    /// The GUI thread's processor time at each rest's start and end.
+    std::vector<std::pair<long long, long long>> m_restCpu;
+    long long m_blockedCpu = 0;
+    long long m_clearedCpu = 0;
     std::vector<long long> m_paints;
     long long m_blockedAt = -1;
     long long m_quietNs = 0;
