@@ -250,7 +250,7 @@ void writeRichText(JsonWriter& w, const JournalEntry& e, std::string_view name, 
 void writeField(JsonWriter& w, const JournalEntry& e, Field field, const EncodeOptions& o, Placing* placing)
 {
     const std::string_view name = kFieldNames[size_t(field)];
-    auto optionalText = [&](const std::optional<QString>& v) {
+    auto optionalText = [&](const OptionalText& v) {
         if (v) {
             w.key(name);
             w.value(QStringView(*v));
@@ -634,7 +634,7 @@ bool EntryReader::read(element value, JournalEntry& e, QString& error)
         return missing(error, name(f));
     };
     // Mood, place and weather repeat across entries: their texts are shared.
-    auto optionalString = [&](Field f, std::optional<QString>& out) {
+    auto optionalString = [&](Field f, OptionalText& out) {
         if (auto v = present(f)) {
             QString text;
             if (!readString(*v, name(f), text, error, true)) {

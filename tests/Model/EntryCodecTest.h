@@ -31,6 +31,8 @@ private Q_SLOTS:
     void equality_coversEveryField();
     void optionalNumber_behavesAsStdOptional_data();
     void optionalNumber_behavesAsStdOptional();
+    void optionalText_behavesAsStdOptional_data();
+    void optionalText_behavesAsStdOptional();
     void entryType_rawValues();
     void trash_decodeRequiresBothKeys();
     void decode_leadingByteOrderMark_isIgnored();
