@@ -778,6 +778,25 @@ void EntryCodecTest::decodeFromDevice_agreesWithWholeText()
     }
 }
 
+void EntryCodecTest::decodeFromDevice_sharesEqualTagLists()
+{
+    // An entry a batch, read on several threads at once: equal lists of tags are still one list.
+    QByteArray json = "[" + minimalEntry();
+    for (int i = 1; i < 64; ++i) {
+        json += ',' + minimalEntry();
+    }
+    json += ']';
+    QBuffer buffer(&json);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    const auto decoded = decodeEntries(buffer, DateEncoding::ReferenceSeconds, 64);
+    QVERIFY2(decoded.ok(), qPrintable(decoded.error));
+    QCOMPARE(decoded.value->size(), 64);
+    for (const JournalEntry& e : *decoded.value) {
+        QCOMPARE(e.tags, QStringList{QStringLiteral("a")});
+        QCOMPARE(e.tags.constData(), decoded.value->first().tags.constData());
+    }
+}
+
 void EntryCodecTest::shortTimeFormat_keepsHoursAndMinutesOnly_data()
 {
     QTest::addColumn<QString>("locale");

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void decode_leadingByteOrderMark_isIgnored();
     void decodeFromDevice_agreesWithWholeText_data();
     void decodeFromDevice_agreesWithWholeText();
+    void decodeFromDevice_sharesEqualTagLists();
     void addDays_keepsTimeOfDayAndFraction_data();
     void addDays_keepsTimeOfDayAndFraction();
     void shortTimeFormat_keepsHoursAndMinutesOnly_data();
