@@ -163,9 +163,6 @@ int runVesperlog(int argc, char** argv)
     options.updater.feedHelper = QCoreApplication::applicationFilePath();
     VesperlogApp vesperlog(std::move(options));
     QObject::connect(&instance, &SingleInstance::activationRequested, &vesperlog, &VesperlogApp::showMainWindow);
-    // Search folds the journal's text on another thread once the window is on screen, not before.
-    QObject::connect(vesperlog.mainWindow(), &MainWindow::firstPainted, &vesperlog.store(),
-                     &JournalStore::prepareSearch, Qt::SingleShotConnection);
     // The keyboard's compose table, which Qt would otherwise compile on the first key typed, a moment
     // later: nobody types that soon, and the window reaches its first rest as early as before.
     QObject::connect(

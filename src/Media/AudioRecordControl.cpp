@@ -201,7 +201,7 @@ void AudioRecordControl::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // The sound plugins a press needs load once someone could record, on another thread, rather than in
     // every session; FFmpeg's (about 40 MB) waits until there is a note to save or play.
-    vsp::warmUpMediaSoon(vsp::MediaUse::Recording);
+    vsp::warmUpMediaSoon(vsp::MediaUse::Recording, this);
 }
 
 void AudioRecordControl::startRecording()

@@ -28,7 +28,7 @@ class SpringValue;
 /// where and why; "Stop & save" while still starting says that nothing was recorded yet.
 ///
 /// Shown, it has the media warm-up for a recording start soon (vsp::warmUpMediaSoon), so the first press
-/// finds the backend loaded.
+/// finds the backend loaded; one hidden again before then has nothing loaded.
 /// The control owns its recorder for its lifetime. Destroying the control while it records discards the
 /// recording (its file is removed); `onComplete` is never called after that.
 class AudioRecordControl final : public QWidget {

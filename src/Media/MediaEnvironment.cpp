@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWidget>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -35,6 +36,8 @@ struct Tier {
     WarmUp state = WarmUp::NotStarted;
     bool pending = false;
     QList<Waiter> waiters;
+    /// The widgets that asked for the pending start: it loads only if one of them is still on screen.
+    QList<QPointer<const QWidget>> askedBy;
 };
 
 int g_warmUpDelayMs = 2000;
@@ -201,17 +204,29 @@ void warmUpMedia(QObject* context, std::function<void()> ready, MediaUse use)
     });
 }
 
-void warmUpMediaSoon(MediaUse use)
+void warmUpMediaSoon(MediaUse use, const QWidget* shown)
 {
     QCoreApplication* app = QCoreApplication::instance();
     Tier& t = tier(use);
-    if (t.state != WarmUp::NotStarted || t.pending || !app) {
+    if (t.state != WarmUp::NotStarted || !app) {
+        return;
+    }
+    t.askedBy.append(shown);
+    if (t.pending) {
         return;
     }
     t.pending = true;
     QTimer::singleShot(g_warmUpDelayMs, app, [use] {
-        tier(use).pending = false;
-        warmUpMedia(nullptr, {}, use);
+        Tier& t = tier(use);
+        t.pending = false;
+        // A button gone again before the start (an edit left at once) is not pressed: the plugins and
+        // the backend would hold several megabytes for nothing.
+        const bool onScreen = std::any_of(t.askedBy.cbegin(), t.askedBy.cend(),
+                                          [](const QPointer<const QWidget>& w) { return w && w->isVisible(); });
+        t.askedBy.clear();
+        if (onScreen) {
+            warmUpMedia(nullptr, {}, use);
+        }
     });
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 
 class QObject;
+class QWidget;
 
 namespace vsp {
 
@@ -30,9 +31,11 @@ void warmUpMedia(QObject* context = nullptr, std::function<void()> ready = {}, M
 /// Starts warmUpMedia for `use` two seconds from now (see setMediaWarmUpDelay), unless it has started by
 /// then: for views that show a "Voice" button (`Recording`) or a voice note (`Playback`), so the plugins
 /// load before a press but not while the window opens. The loading holds the program loader for a few
-/// hundred milliseconds, and anything the window loads meanwhile waits for it. GUI thread; calls while
-/// one for that use is pending do nothing more.
-void warmUpMediaSoon(MediaUse use);
+/// hundred milliseconds, and anything the window loads meanwhile waits for it. `shown` is the widget that
+/// offers the press: when none of the widgets that asked is visible any more by then (an edit left within
+/// the two seconds), nothing loads, and the next one shown asks again. GUI thread; calls while one for that
+/// use is pending only add their widget.
+void warmUpMediaSoon(MediaUse use, const QWidget* shown);
 /// How long warmUpMediaSoon waits, in milliseconds (2,000 unless changed; tests choose 0).
 void setMediaWarmUpDelay(int milliseconds);
 

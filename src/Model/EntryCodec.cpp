@@ -250,7 +250,7 @@ void writeRichText(JsonWriter& w, const JournalEntry& e, std::string_view name, 
 void writeField(JsonWriter& w, const JournalEntry& e, Field field, const EncodeOptions& o, Placing* placing)
 {
     const std::string_view name = kFieldNames[size_t(field)];
-    auto optionalText = [&](const std::optional<QString>& v) {
+    auto optionalText = [&](const OptionalText& v) {
         if (v) {
             w.key(name);
             w.value(QStringView(*v));
@@ -392,6 +392,13 @@ struct RichTextSource {
 struct SharedTexts {
     QHash<QByteArray, QString> texts;
     QSet<QStringList> tagLists;
+    /// When given, the lists of tags are held here instead of in `tagLists`, one table for every
+    /// loading thread: each thread reads a few thousand entries only, and the same list of tags seldom
+    /// comes up twice in so few.
+    struct Locked {
+        std::mutex lock;
+        QSet<QStringList> lists;
+    }* commonTagLists = nullptr;
 };
 
 class EntryReader {
@@ -513,10 +520,18 @@ bool EntryReader::readStrings(element v, std::string_view key, QStringList& out,
         // Entries often carry the same few tags: each list of them is held once too (a list costs an
         // allocation of its own, some 80 bytes for two tags).
         constexpr qsizetype kMostLists = 16384;
-        if (const auto it = m_shared.tagLists.constFind(out); it != m_shared.tagLists.cend()) {
-            out = *it;
-        } else if (m_shared.tagLists.size() < kMostLists) {
-            m_shared.tagLists.insert(out);
+        const auto hold = [&](QSet<QStringList>& lists) {
+            if (const auto it = lists.constFind(out); it != lists.cend()) {
+                out = *it;
+            } else if (lists.size() < kMostLists) {
+                lists.insert(out);
+            }
+        };
+        if (SharedTexts::Locked* common = m_shared.commonTagLists) {
+            const std::lock_guard locked(common->lock);
+            hold(common->lists);
+        } else {
+            hold(m_shared.tagLists);
         }
     }
     return true;
@@ -634,7 +649,7 @@ bool EntryReader::read(element value, JournalEntry& e, QString& error)
         return missing(error, name(f));
     };
     // Mood, place and weather repeat across entries: their texts are shared.
-    auto optionalString = [&](Field f, std::optional<QString>& out) {
+    auto optionalString = [&](Field f, OptionalText& out) {
         if (auto v = present(f)) {
             QString text;
             if (!readString(*v, name(f), text, error, true)) {
@@ -1125,6 +1140,7 @@ Decoded<EntryList> decodeEntries(QIODevice& device, DateEncoding dates, qsizetyp
     struct Parsers {
         std::mutex lock;
         std::vector<std::unique_ptr<Worker>> idle;
+        SharedTexts::Locked tagLists;
     };
     const auto parsers = std::make_shared<Parsers>();
     const auto submit = [&](QByteArray text, qint64 fileOffset) {
@@ -1141,6 +1157,7 @@ Decoded<EntryList> decodeEntries(QIODevice& device, DateEncoding dates, qsizetyp
             }
             if (!parser) {
                 parser = std::make_unique<Worker>();
+                parser->shared.commonTagLists = &parsers->tagLists;
             }
             RichTextSource richText{richTextFile, fileOffset, std::string_view(text.constData(), size_t(text.size()))};
             auto decoded =

@@ -167,6 +167,8 @@ public:
             RunRef second(new Run);
             second->nodes = nodes.mid(kRun);
             nodes.resize(kRun);
+            // A journal is read by appending: without this each run would keep room for twice its entries.
+            nodes.squeeze();
             m_runs.insert(r + 1, std::move(second));
             m_starts.insert(r + 1, m_starts.at(r) + kRun);
         }

@@ -114,6 +114,19 @@ public:
         m_start = m_o;
         t_changes.clear();
     }
+    ~Builder()
+    {
+        // The scratch stays with the thread for the next text, but not at the size of the longest one
+        // it ever folded: the loading threads live on in the pool, and a journal's longest body (three
+        // bytes of room per character) would stay resident in each of them for the rest of the run.
+        if (t_folded.capacity() > kKeptScratchBytes) {
+            std::string().swap(t_folded);
+            std::string().swap(t_records);
+            std::vector<Change>().swap(t_changes);
+        }
+    }
+    Builder(const Builder&) = delete;
+    Builder& operator=(const Builder&) = delete;
 
     void ascii(char16_t c)
     {
@@ -170,6 +183,9 @@ private:
         m_o = putUtf8(m_o, folded);
         t_changes.push_back({at, quint32(original), quint32(m_o - m_start)});
     }
+
+    /// Room kept for texts of up to some 20,000 characters (most bodies are far shorter).
+    static constexpr size_t kKeptScratchBytes = 64 * 1024;
 
     struct Change {
         quint32 at;

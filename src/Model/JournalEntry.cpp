@@ -13,6 +13,12 @@ size_t hashOptional(const std::optional<T>& value, size_t seed)
     return value ? qHash(*value, seed) : qHash(0x5bd1e995u, seed);
 }
 
+size_t hashOptional(const OptionalText& value, size_t seed)
+{
+    // What hashing the std::optional<QString> gave.
+    return value ? qHash(*value, seed) : qHash(0x5bd1e995u, seed);
+}
+
 } // namespace
 
 size_t qHash(const AudioClip& clip, size_t seed) noexcept

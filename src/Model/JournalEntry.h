@@ -3,6 +3,7 @@
 #include "Model/AudioClip.h"
 #include "Model/FoldedText.h"
 #include "Model/OptionalNumber.h"
+#include "Model/OptionalText.h"
 #include "Model/StoredBytes.h"
 
 #include <QByteArray>
@@ -30,24 +31,26 @@ struct JournalEntry {
     double date = 0;
     QStringList tags;
     /// The emoji of the chosen mood.
-    std::optional<QString> mood;
+    OptionalText mood;
     bool isFavorite = false;
+    // Beside the other flag rather than in field order: a journal holds tens of thousands of entries,
+    // and the padding each flag on its own took kept every entry in a larger allocation.
+    bool isArchived = false;
     EntryType type = EntryType::Journal;
     /// The day on which the entry expires.
     OptionalNumber expirationDate;
     /// "default", "serif", "rounded" or "mono".
     QString fontDesign = QStringLiteral("default");
-    bool isArchived = false;
     /// File names inside the entry's image folder, in order.
     QStringList imageFilenames;
     QList<AudioClip> audioClips;
     OptionalNumber latitude;
     OptionalNumber longitude;
-    std::optional<QString> placeName;
-    std::optional<QString> weatherSymbol;
+    OptionalText placeName;
+    OptionalText weatherSymbol;
     /// Degrees Celsius.
     OptionalNumber weatherTemp;
-    std::optional<QString> weatherText;
+    OptionalText weatherText;
 
     /// A new entry with a fresh random id dated now; every other field at its default.
     static JournalEntry create();

@@ -14,10 +14,11 @@
 #include <QPixmapCache>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
-#include <vector>
+#include <memory>
 
 using vsp::Color;
 
@@ -34,11 +35,18 @@ bool isLineBreak(QChar c)
 /// 10,000-entry list lays out every row.
 class CharAdvances {
 public:
-    explicit CharAdvances(const QFont& font) : m_metrics(font), m_table(0x10000, -1.0f) { }
+    explicit CharAdvances(const QFont& font) : m_metrics(font) { }
 
     qreal advance(QChar c)
     {
-        float& slot = m_table[c.unicode()];
+        // In pages of 256 characters, each made when first read: a journal's text comes from a few
+        // scripts, and a table of every UTF-16 unit would hold 256 KB for the process's life.
+        std::unique_ptr<float[]>& page = m_pages[c.unicode() >> 8];
+        if (!page) {
+            page = std::make_unique<float[]>(256);
+            std::fill_n(page.get(), 256, -1.0f);
+        }
+        float& slot = page[c.unicode() & 0xFF];
         if (slot < 0) {
             slot = c.isSurrogate() ? float(m_metrics.averageCharWidth()) : float(m_metrics.horizontalAdvance(c));
         }
@@ -47,7 +55,7 @@ public:
 
 private:
     QFontMetricsF m_metrics;
-    std::vector<float> m_table;
+    std::array<std::unique_ptr<float[]>, 256> m_pages;
 };
 
 CharAdvances& previewAdvances()

@@ -592,6 +592,12 @@ int VoiceNoteTest::reportWarmUpLibraries()
     QCoreApplication::processEvents();
     QThreadPool::globalInstance()->waitForDone(30'000);
     std::printf("hidden Voice button: gstreamer %s\n", mapping());
+    // Shown and hidden again before the warm-up's start (due at once, after this turn): nothing loads.
+    control->show();
+    control->hide();
+    QCoreApplication::processEvents();
+    QThreadPool::globalInstance()->waitForDone(30'000);
+    std::printf("Voice button shown and hidden: gstreamer %s\n", mapping());
     control->show();
     // The warm-up's start, due at once.
     QCoreApplication::processEvents();
@@ -630,7 +636,7 @@ int VoiceNoteTest::reportWarmUpLibraries()
 void VoiceNoteTest::warmUp_answersOnceOnTheGuiThread()
 {
     const QStringList report = warmUpReport();
-    QCOMPARE(report.value(2), QStringLiteral("answered 1, on the GUI thread yes; gone context answered 0; later caller "
+    QCOMPARE(report.value(3), QStringLiteral("answered 1, on the GUI thread yes; gone context answered 0; later caller "
                                              "answered 1 at once, 1 in all"));
     QCOMPARE(report.last(), QStringLiteral("exit code 0"));
 }
@@ -638,7 +644,8 @@ void VoiceNoteTest::warmUp_answersOnceOnTheGuiThread()
 void VoiceNoteTest::warmUp_startsWhenVoiceButtonShows()
 {
     const QStringList report = warmUpReport();
-    QCOMPARE(report.mid(0, 2), QStringList({QStringLiteral("hidden Voice button: gstreamer not mapped"),
+    QCOMPARE(report.mid(0, 3), QStringList({QStringLiteral("hidden Voice button: gstreamer not mapped"),
+                                            QStringLiteral("Voice button shown and hidden: gstreamer not mapped"),
                                             QStringLiteral("Voice button shown: gstreamer mapped")}));
     QCOMPARE(report.last(), QStringLiteral("exit code 0"));
 }
@@ -647,7 +654,7 @@ void VoiceNoteTest::warmUp_forVoiceButton_leavesFfmpegForPlayback()
 {
     // The press needs no codec: the 40 MB of FFmpeg's plugin wait until a note is saved or played.
     const QStringList report = warmUpReport();
-    QCOMPARE(report.value(3), QStringLiteral("FFmpeg's plugin: not mapped for the Voice button, mapped for playback"));
+    QCOMPARE(report.value(4), QStringLiteral("FFmpeg's plugin: not mapped for the Voice button, mapped for playback"));
 }
 
 void VoiceNoteTest::player_missingFile_staysIdleAndSilent()

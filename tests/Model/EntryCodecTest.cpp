@@ -600,6 +600,49 @@ void EntryCodecTest::optionalNumber_behavesAsStdOptional()
     QVERIFY(!cleared && cleared == std::nullopt);
 }
 
+void EntryCodecTest::optionalText_behavesAsStdOptional_data()
+{
+    QTest::addColumn<std::optional<QString>>("value");
+    QTest::newRow("none") << std::optional<QString>();
+    // An empty text, null or not, is a text: it is written as "" and read back as one.
+    QTest::newRow("null text") << std::optional<QString>(QString());
+    QTest::newRow("empty text") << std::optional<QString>(QStringLiteral(""));
+    QTest::newRow("text") << std::optional<QString>(QStringLiteral("\U0001F33F"));
+}
+
+void EntryCodecTest::optionalText_behavesAsStdOptional()
+{
+    QFETCH(std::optional<QString>, value);
+    const OptionalText optional(value);
+    QCOMPARE(optional.has_value(), value.has_value());
+    QCOMPARE(optional.value_or(QStringLiteral("-")), value.value_or(QStringLiteral("-")));
+    QCOMPARE(std::optional<QString>(optional), value);
+    // Equality as std::optional<QString> gives it.
+    for (const std::optional<QString>& other :
+         {std::optional<QString>(), std::optional<QString>(QString()),
+          std::optional<QString>(QStringLiteral("\U0001F33F")), std::optional<QString>(QStringLiteral("rain"))}) {
+        QCOMPARE(optional == OptionalText(other), value == other);
+        QCOMPARE(optional == other, value == other);
+    }
+    QCOMPARE(optional == std::nullopt, !value.has_value());
+
+    // Through the journal's text and back, as a key present or left out.
+    JournalEntry e = fullEntry();
+    e.mood = optional;
+    e.weatherText = value;
+    const QByteArray written = encodeEntries(QList<JournalEntry>{e}).bytes;
+    QCOMPARE(written.contains("\"mood\":"), value.has_value());
+    const QList<JournalEntry> read = decodeOk(written);
+    QCOMPARE(read.size(), 1);
+    QCOMPARE(std::optional<QString>(read.first().mood), value);
+    QVERIFY(read.first().weatherText == value);
+    QCOMPARE(read.first(), e);
+
+    OptionalText cleared = optional;
+    cleared.reset();
+    QVERIFY(!cleared && cleared == std::nullopt);
+}
+
 void EntryCodecTest::entryType_rawValues()
 {
     QStringList raws;
@@ -732,6 +775,25 @@ void EntryCodecTest::decodeFromDevice_agreesWithWholeText()
         } else {
             QVERIFY(!streamed.error.isEmpty());
         }
+    }
+}
+
+void EntryCodecTest::decodeFromDevice_sharesEqualTagLists()
+{
+    // An entry a batch, read on several threads at once: equal lists of tags are still one list.
+    QByteArray json = "[" + minimalEntry();
+    for (int i = 1; i < 64; ++i) {
+        json += ',' + minimalEntry();
+    }
+    json += ']';
+    QBuffer buffer(&json);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    const auto decoded = decodeEntries(buffer, DateEncoding::ReferenceSeconds, 64);
+    QVERIFY2(decoded.ok(), qPrintable(decoded.error));
+    QCOMPARE(decoded.value->size(), 64);
+    for (const JournalEntry& e : *decoded.value) {
+        QCOMPARE(e.tags, QStringList{QStringLiteral("a")});
+        QCOMPARE(e.tags.constData(), decoded.value->first().tags.constData());
     }
 }
 

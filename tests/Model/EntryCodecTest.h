@@ -31,11 +31,14 @@ private Q_SLOTS:
     void equality_coversEveryField();
     void optionalNumber_behavesAsStdOptional_data();
     void optionalNumber_behavesAsStdOptional();
+    void optionalText_behavesAsStdOptional_data();
+    void optionalText_behavesAsStdOptional();
     void entryType_rawValues();
     void trash_decodeRequiresBothKeys();
     void decode_leadingByteOrderMark_isIgnored();
     void decodeFromDevice_agreesWithWholeText_data();
     void decodeFromDevice_agreesWithWholeText();
+    void decodeFromDevice_sharesEqualTagLists();
     void addDays_keepsTimeOfDayAndFraction_data();
     void addDays_keepsTimeOfDayAndFraction();
     void shortTimeFormat_keepsHoursAndMinutesOnly_data();

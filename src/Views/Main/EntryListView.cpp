@@ -327,6 +327,10 @@ void EntryListView::setShowSearch(bool shown)
         return;
     }
     m_showSearch = true;
+    // The journal's titles and tags are folded for search on other threads (a few milliseconds at
+    // 50,000 entries) while the field slides in, well before a first key, rather than at every start:
+    // their copy holds megabytes that a session without a search never reads.
+    m_store.prepareSearch();
     m_header->setShowSearch(true);
     placeSearchField();
     m_searchHolder->show();

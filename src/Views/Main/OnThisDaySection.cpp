@@ -121,8 +121,11 @@ void OnThisDaySection::paint(QPainter& p, const QRectF& rect, const QList<Journa
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    vsp::paintGlass(p, panel, vsp::Glass::regular().tinted(Color::resolvedAccent(0.06)), vsp::GlassShape::RoundedRect,
-                    14, appearance);
+    // Painted each time rather than from the pictures of glass kept: at rest the list keeps its own
+    // picture of the whole block, and while it folds every frame has another height. A kept picture
+    // of the panel (a megabyte for a few earlier years) would only ever be a second copy or unused.
+    vsp::paintGlassUncached(p, panel, vsp::Glass::regular().tinted(Color::resolvedAccent(0.06)),
+                            vsp::GlassShape::RoundedRect, 14, appearance);
 
     // Header: clock, caption, chevron, all in the accent at 85 % (the shade of it that reads as text).
     const QColor headerColor = Color::resolvedAccentText(0.85).resolve(appearance);
