@@ -365,9 +365,7 @@ QByteArray childOutput(const char* flag)
 void memoryChild(VesperlogApp& app, LoopWatch& watch)
 {
     watch.runUntilQuiet(100);
-    // As the app does once its window is painted.
-    app.store().prepareSearch();
-    watch.runUntilQuiet(100);
+    // Opening the field starts folding the journal for search, as in the app.
     Q_EMIT AppNotifications::instance().VspToggleSearch();
     watch.runUntilQuiet(100);
     QLineEdit* edit = searchEdit(app);
@@ -841,10 +839,9 @@ int main(int argc, char** argv)
         app.showMainWindow();
         LoopWatch watch(app.mainWindow());
         watch.runUntilQuiet(200);
-        app.store().prepareSearch();
-        watch.runUntilQuiet(200);
 
-        // Opening the search field: every frame of its slide, from the command on.
+        // Opening the search field: every frame of its slide, from the command on (the journal's folding
+        // for search starts with it, on other threads).
         watch.clear();
         const long long open = nowNs();
         Q_EMIT AppNotifications::instance().VspToggleSearch();
