@@ -1239,6 +1239,10 @@ void EntryDetailView::refreshRead()
 
 void EntryDetailView::rebuildReadTags()
 {
+    // The row is out of sight while its chips change, and refreshRead shows it again with all of them: a
+    // chip added to a row on screen is shown on its own later, and each such show lays every layout
+    // around it out again.
+    m_tagRowBox->hide();
     clearBox(m_tagRow);
     for (const QString& tag : m_readShownTags) {
         auto* chip = new GlassChipButton(m_tagRow);

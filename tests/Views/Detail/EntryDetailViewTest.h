@@ -24,6 +24,7 @@ private Q_SLOTS:
     void tagEditor_suggestsStoredTags_data();
     void tagEditor_suggestsStoredTags();
     void relatedEntries_clickSelects();
+    void entrySwitch_showsItsChipsAndRelatedRowsAtOnce();
     void expirationBadge_followsTheClockAcrossMidnight();
     void expirationBadge_readsInBothAppearances_data();
     void expirationBadge_readsInBothAppearances();
