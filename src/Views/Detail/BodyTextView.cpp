@@ -22,6 +22,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -324,13 +325,20 @@ void BodyTextView::setLayoutWidth(int textWidth) const
     }
 }
 
-void BodyTextView::layOutSlice(qsizetype index) const
+void BodyTextView::layOutSlice(qsizetype index, bool keepGlyphs) const
 {
     Slice& slice = m_slices[size_t(index)];
     if (slice.height >= 0) {
         return;
     }
     QTextDocument& document = sliceDocument(index);
+    if (keepGlyphs) {
+        // A line frees its glyphs once laid out unless told to keep them, and is shaped again when it is
+        // drawn: a slice about to be drawn keeps them, at the cost of their memory while it is shown.
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            block.layout()->setCacheEnabled(true);
+        }
+    }
     if (document.textWidth() != m_layoutWidth) {
         document.setTextWidth(m_layoutWidth);
     }
@@ -382,7 +390,8 @@ void BodyTextView::scheduleLayout() const
 void BodyTextView::layOutEnds() const
 {
     // The first slice, and the last ones for about a screen: whoever goes to the end finds it laid out.
-    layOutSlice(0);
+    // The first is drawn next.
+    layOutSlice(0, true);
     qreal endHeight = 0;
     for (qsizetype i = qsizetype(m_slices.size()) - 1; i > 0 && endHeight < kLaidOutEndPixels; --i) {
         layOutSlice(i);
@@ -515,7 +524,7 @@ void BodyTextView::paintEvent(QPaintEvent* event)
             continue;
         }
         // A slice in sight is laid out now; those above it keep their estimates until their turn.
-        layOutSlice(i);
+        layOutSlice(i, true);
         p.save();
         p.translate(0, top);
         context.clip = clip.translated(0, -top);

@@ -119,7 +119,8 @@ private:
     void fill(QTextDocument& document, const Slice& slice) const;
     /// Lays every slice out at `textWidth` from now on, forgetting heights at any other width.
     void setLayoutWidth(int textWidth) const;
-    void layOutSlice(qsizetype index) const;
+    /// `keepGlyphs` for a slice about to be drawn: its lines keep their shaped glyphs for the drawing.
+    void layOutSlice(qsizetype index, bool keepGlyphs = false) const;
     /// Lays the first slice out, and the last ones for at least kLaidOutEndPixels, then the rest later.
     void layOutEnds() const;
     /// Lays slices out for a few milliseconds, then lets a frame be drawn and goes on; an enclosing scroll

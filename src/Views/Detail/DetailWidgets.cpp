@@ -400,6 +400,9 @@ RelatedEntriesView::RelatedEntriesView(JournalStore& store, QWidget* parent)
 
 void RelatedEntriesView::setCurrentEntry(const JournalEntry& entry)
 {
+    // Out of sight while its rows change, and shown again once with all of them: a row added to a list
+    // on screen is shown on its own later, and each such show lays every layout around it out again.
+    hide();
     // The row being clicked may be among them: they go once its click has been handled.
     for (RelatedEntryRow* row : std::as_const(m_rows)) {
         row->hide();

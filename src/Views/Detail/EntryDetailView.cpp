@@ -262,9 +262,13 @@ EntryDetailView::EntryDetailView(JournalStore& store, MoodStore& moodStore, cons
         m_readStale = true;
         showLayout();
     });
-    // Another entry's tags change what is related to this one.
+    // Another entry's tags change what is related to this one. A change to this entry itself, or its
+    // leaving the journal, brings an entry to show (setEntry), whose read page finds what is related
+    // then: walking the whole journal here as well cost milliseconds of a favourite, an archive or a
+    // move to Trash.
     connect(&store, &JournalStore::entriesChanged, this, [this] {
-        if (!m_editing) {
+        const JournalEntry* stored = m_store.entry(m_entry.id);
+        if (!m_editing && stored && *stored == m_entry) {
             m_related->setCurrentEntry(m_entry);
             m_relatedBox->setVisible(!m_focusLayout && m_related->isVisibleTo(m_relatedBox));
         }
@@ -1239,6 +1243,10 @@ void EntryDetailView::refreshRead()
 
 void EntryDetailView::rebuildReadTags()
 {
+    // The row is out of sight while its chips change, and refreshRead shows it again with all of them: a
+    // chip added to a row on screen is shown on its own later, and each such show lays every layout
+    // around it out again.
+    m_tagRowBox->hide();
     clearBox(m_tagRow);
     for (const QString& tag : m_readShownTags) {
         auto* chip = new GlassChipButton(m_tagRow);

@@ -516,6 +516,68 @@ void EntryDetailViewTest::relatedEntries_clickSelects()
         QStringLiteral("Alpha"));
 }
 
+void EntryDetailViewTest::entrySwitch_showsItsChipsAndRelatedRowsAtOnce()
+{
+    Journal j;
+    EntryDetailView& d = j.detail();
+    const JournalEntry c = makeEntry(QStringLiteral("Charlie"), QStringLiteral("third body"),
+                                     {QStringLiteral("walk"), QStringLiteral("river")}, 2);
+    j.store.addEntry(c);
+    j.store.setSelectedEntryID(c.id);
+    // On screen as the switch returns, with no event handled since: the next frame shows them all, and
+    // none of the previous entry's.
+    QStringList chips;
+    for (const GlassChipButton* chip :
+         vsp::test::child<QWidget>(d, QStringLiteral("detailReadTags"))->findChildren<GlassChipButton*>()) {
+        if (chip->isVisible()) {
+            chips.append(chip->text());
+        }
+    }
+    QCOMPARE(chips, (QStringList{QStringLiteral("#walk"), QStringLiteral("#river")}));
+    QStringList titles;
+    for (const vsp::detail::RelatedEntryRow* row :
+         vsp::test::child<vsp::detail::RelatedEntriesView>(d, QStringLiteral("relatedEntries"))
+             ->findChildren<vsp::detail::RelatedEntryRow*>()) {
+        if (row->isVisible()) {
+            titles.append(row->title());
+        }
+    }
+    titles.sort();
+    QCOMPARE(titles, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Bravo")}));
+}
+
+void EntryDetailViewTest::relatedEntries_followTagChanges_data()
+{
+    QTest::addColumn<bool>("retagShown");
+    QTest::newRow("another entry retagged") << false;
+    QTest::newRow("the shown entry retagged") << true;
+}
+
+void EntryDetailViewTest::relatedEntries_followTagChanges()
+{
+    QFETCH(bool, retagShown);
+    Journal j;
+    EntryDetailView& d = j.detail();
+    const JournalEntry c =
+        makeEntry(QStringLiteral("Charlie"), QStringLiteral("third body"), {QStringLiteral("river")}, 2);
+    j.store.addEntry(c);
+    j.store.setSelectedEntryID(j.a.id);
+    // Alpha and Bravo share "walk"; Charlie comes to share a tag with Alpha either way.
+    JournalEntry changed = *j.store.entry(retagShown ? j.a.id : c.id);
+    changed.tags.append(retagShown ? QStringLiteral("river") : QStringLiteral("walk"));
+    j.store.updateEntry(changed);
+    QStringList titles;
+    for (const vsp::detail::RelatedEntryRow* row :
+         vsp::test::child<vsp::detail::RelatedEntriesView>(d, QStringLiteral("relatedEntries"))
+             ->findChildren<vsp::detail::RelatedEntryRow*>()) {
+        if (row->isVisibleTo(&d)) {
+            titles.append(row->title());
+        }
+    }
+    titles.sort();
+    QCOMPARE(titles, (QStringList{QStringLiteral("Bravo"), QStringLiteral("Charlie")}));
+}
+
 void EntryDetailViewTest::expirationBadge_followsTheClockAcrossMidnight()
 {
     const vsp::test::ManualClock clock = fixtures::fixtureClock();

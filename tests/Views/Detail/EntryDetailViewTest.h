@@ -24,6 +24,9 @@ private Q_SLOTS:
     void tagEditor_suggestsStoredTags_data();
     void tagEditor_suggestsStoredTags();
     void relatedEntries_clickSelects();
+    void entrySwitch_showsItsChipsAndRelatedRowsAtOnce();
+    void relatedEntries_followTagChanges_data();
+    void relatedEntries_followTagChanges();
     void expirationBadge_followsTheClockAcrossMidnight();
     void expirationBadge_readsInBothAppearances_data();
     void expirationBadge_readsInBothAppearances();
