@@ -344,17 +344,31 @@ QList<JournalEntry> relatedEntries(const EntryList& entries, const JournalEntry&
     if (current.tags.isEmpty()) {
         return result;
     }
+    // The whole journal may be walked, and reading every entry's tags costs a trip to memory each. Entries
+    // with the same tags mostly share one list (as loading makes them): a list's answer is kept by its
+    // address, in a few slots that need no allocation, and its strings are read once.
+    struct Answer {
+        const QString* list = nullptr;
+        qsizetype size = 0;
+        bool shares = false;
+    };
+    std::array<Answer, 256> answers{};
     for (const JournalEntry& other : entries) {
-        if (other.id == current.id) {
+        if (other.tags.isEmpty() || other.id == current.id) {
             continue;
         }
-        // The whole journal may be walked: operator== looks at the lengths before the characters,
-        // which QStringList::contains does not.
-        const bool shares = std::any_of(other.tags.begin(), other.tags.end(), [&](const QString& tag) {
-            return std::any_of(current.tags.begin(), current.tags.end(),
-                               [&](const QString& mine) { return mine == tag; });
-        });
-        if (shares) {
+        const QString* list = other.tags.constData();
+        Answer& answer = answers[(quintptr(list) >> 4) % answers.size()];
+        if (answer.list != list || answer.size != other.tags.size()) {
+            // operator== looks at the lengths before the characters, which QStringList::contains does not.
+            answer.list = list;
+            answer.size = other.tags.size();
+            answer.shares = std::any_of(other.tags.begin(), other.tags.end(), [&](const QString& tag) {
+                return std::any_of(current.tags.begin(), current.tags.end(),
+                                   [&](const QString& mine) { return mine == tag; });
+            });
+        }
+        if (answer.shares) {
             result.append(other);
             if (result.size() == 3) {
                 break;

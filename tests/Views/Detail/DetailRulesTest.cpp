@@ -297,27 +297,43 @@ void DetailRulesTest::expiration_eitherSideOfMidnight()
 void DetailRulesTest::relatedEntries_data()
 {
     QTest::addColumn<QStringList>("currentTags");
+    QTest::addColumn<bool>("sharedLists");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("no tags") << QStringList{} << QStringList{};
-    QTest::newRow("a tag nobody else has") << QStringList{QStringLiteral("solo")} << QStringList{};
+    QTest::newRow("no tags") << QStringList{} << false << QStringList{};
+    QTest::newRow("a tag nobody else has") << QStringList{QStringLiteral("solo")} << false << QStringList{};
+    const QStringList firstThree{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
     QTest::newRow("first three in store order, archived too")
-        << QStringList{QStringLiteral("walk")}
-        << QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
-    QTest::newRow("case matters") << QStringList{QStringLiteral("Work")} << QStringList{QStringLiteral("W")};
+        << QStringList{QStringLiteral("walk")} << false << firstThree;
+    QTest::newRow("case matters") << QStringList{QStringLiteral("Work")} << false << QStringList{QStringLiteral("W")};
+    // As loading gives them: equal lists are one list.
+    QTest::newRow("lists shared between entries") << QStringList{QStringLiteral("walk")} << true << firstThree;
+    QTest::newRow("shared, case matters")
+        << QStringList{QStringLiteral("work")} << true << QStringList{QStringLiteral("w")};
 }
 
 void DetailRulesTest::relatedEntries()
 {
     QFETCH(QStringList, currentTags);
+    QFETCH(bool, sharedLists);
     QFETCH(QStringList, expected);
-    JournalEntry current = tagged(QStringLiteral("Me"), currentTags);
+    QHash<QStringList, QStringList> lists;
+    const auto tags = [&](const QStringList& list) {
+        if (!sharedLists) {
+            return list;
+        }
+        auto kept = lists.constFind(list);
+        return kept != lists.cend() ? *kept : *lists.insert(list, list);
+    };
+    JournalEntry current = tagged(QStringLiteral("Me"), tags(currentTags));
     const QList<JournalEntry> entries{current,
-                                      tagged(QStringLiteral("A"), {QStringLiteral("walk")}, true),
-                                      tagged(QStringLiteral("W"), {QStringLiteral("Work")}),
-                                      tagged(QStringLiteral("w"), {QStringLiteral("work")}),
-                                      tagged(QStringLiteral("B"), {QStringLiteral("x"), QStringLiteral("walk")}),
-                                      tagged(QStringLiteral("C"), {QStringLiteral("walk")}),
-                                      tagged(QStringLiteral("D"), {QStringLiteral("walk")})};
+                                      tagged(QStringLiteral("A"), tags({QStringLiteral("walk")}), true),
+                                      tagged(QStringLiteral("W"), tags({QStringLiteral("Work")})),
+                                      tagged(QStringLiteral("w"), tags({QStringLiteral("work")})),
+                                      tagged(QStringLiteral("x"), tags({QStringLiteral("x")})),
+                                      tagged(QStringLiteral("B"), tags({QStringLiteral("x"), QStringLiteral("walk")})),
+                                      tagged(QStringLiteral("x2"), tags({QStringLiteral("x")})),
+                                      tagged(QStringLiteral("C"), tags({QStringLiteral("walk")})),
+                                      tagged(QStringLiteral("D"), tags({QStringLiteral("walk")}))};
     QStringList titles;
     for (const JournalEntry& e : vsp::detail::relatedEntries(entries, current)) {
         titles.append(e.title);
