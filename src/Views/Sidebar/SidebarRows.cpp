@@ -350,9 +350,10 @@ void SidebarRowPictures::paint(QPainter& p, const QRect& rect, const SidebarRow:
     if (layout.countText.isEmpty()) {
         return;
     }
-    // The number's picture starts a whole pixel left of it, so its glyphs land on the pixels they would
-    // in the row; numbers repeat from row to row and are drawn once.
-    const int from = int(std::floor(layout.content.right() - layout.countWidth)) - 2;
+    // The number's picture starts a whole pixel left of it (at the row's edge where pixels are not whole
+    // ones of the screen), so its glyphs land on the pixels they would in the row; numbers repeat from
+    // row to row and are drawn once.
+    const int from = dpr == std::round(dpr) ? int(std::floor(layout.content.right() - layout.countWidth)) - 2 : 0;
     const QSize countSize(rect.width() - from, rect.height());
     const CountKey countKey{
         look.kind, layout.countText, rect.size(), from, dpr, Color::tertiaryStyle().resolve().rgba()};
