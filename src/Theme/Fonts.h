@@ -30,4 +30,13 @@ inline QFont monospaced(qreal pixelSize, QFont::Weight weight = QFont::Normal)
 /// The same font with letter tracking (extra space between letters) in pixels; negative tightens.
 QFont tracked(QFont font, qreal tracking);
 
+/// `QFontMetricsF(font).horizontalAdvance(text)` in pixels, kept per font and text: measuring shapes
+/// the text anew on every call, and rows measure the same short texts (dates, tags, counts, titles)
+/// on every paint. Texts longer than 256 characters, and texts measured off the GUI thread, are
+/// measured without being kept. The kept widths are forgotten when the installed fonts change.
+qreal advance(const QFont& font, const QString& text);
+/// `QFontMetricsF(font).elidedText(text, Qt::ElideRight, width)`: a text that fits by its kept width
+/// (advance) is given back as it is without being shaped again.
+QString elidedRight(const QFont& font, const QString& text, qreal width);
+
 } // namespace vsp::fonts

@@ -5,7 +5,6 @@
 #include "Theme/Palette.h"
 #include "Theme/SymbolIcons.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -99,7 +98,8 @@ QSize GlassChipButton::sizeHint() const
         width += m_symbolSize;
     }
     if (!text().isEmpty()) {
-        width += QFontMetricsF(m_font).horizontalAdvance(text()) + (hasSymbol ? m_spacing : 0);
+        // Layouts ask on every pass through the window's widgets, not only when the text changed.
+        width += vsp::fonts::advance(m_font, text()) + (hasSymbol ? m_spacing : 0);
     }
     if (isChangingLook()) {
         // The width glides from the old look's to the new one's.

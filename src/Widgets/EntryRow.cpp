@@ -146,7 +146,7 @@ QPixmap emojiPixmap(const QString& emoji, const QFont& font, const QColor& color
                             .arg(devicePixelRatio)
                             .arg(color.rgba());
     const QFontMetricsF fm(font);
-    const QSizeF size(std::ceil(fm.horizontalAdvance(emoji)), std::ceil(fm.height()));
+    const QSizeF size(std::ceil(vsp::fonts::advance(font, emoji)), std::ceil(fm.height()));
     return cachedPicture(key, size, devicePixelRatio, [&](QPainter& p) {
         p.setRenderHint(QPainter::TextAntialiasing);
         p.setFont(font);
@@ -497,11 +497,10 @@ void EntryRow::paintContent(QPainter& p, const QRectF& rect, const JournalEntry&
         x += 8 + kSpacing;
     }
     const QString date = dateLabel(entry.date, now);
-    const QFontMetricsF dateMetrics(dateFont());
     if (datePart == DatePart::Included) {
         paintDate(p, rect, entry, options, pinned, now, selected);
     }
-    x += dateMetrics.horizontalAdvance(date) + kSpacing;
+    x += vsp::fonts::advance(dateFont(), date) + kSpacing;
     if (entry.mood) {
         const QFontMetricsF moodMetrics(moodFont());
         p.save();
@@ -510,7 +509,7 @@ void EntryRow::paintContent(QPainter& p, const QRectF& rect, const JournalEntry&
         p.drawPixmap(QPointF(x, markMid - moodMetrics.height() / 2),
                      emojiPixmap(*entry.mood, moodFont(), primary, dpr));
         p.restore();
-        x += moodMetrics.horizontalAdvance(*entry.mood) + kSpacing;
+        x += vsp::fonts::advance(moodFont(), *entry.mood) + kSpacing;
     }
     const ExpirationMark bell = expirationMark(entry.expirationDate, now);
     if (bell != ExpirationMark::None) {
@@ -523,7 +522,7 @@ void EntryRow::paintContent(QPainter& p, const QRectF& rect, const JournalEntry&
     p.setFont(titleFont());
     p.setPen(primary);
     p.drawText(QPointF(content.left(), y + titleMetrics.ascent()),
-               titleMetrics.elidedText(entry.title, Qt::ElideRight, content.width()));
+               vsp::fonts::elidedRight(titleFont(), entry.title, content.width()));
     y += m.title;
 
     // Preview.
@@ -541,7 +540,6 @@ void EntryRow::paintContent(QPainter& p, const QRectF& rect, const JournalEntry&
     // Tags: capsules in stored order, clipped at the row's edge.
     if (!entry.tags.isEmpty()) {
         y += kSpacing;
-        const QFontMetricsF tagMetrics(tagFont());
         p.save();
         p.setClipRect(content.adjusted(0, 0, 0, padV));
         qreal tx = content.left();
@@ -550,7 +548,7 @@ void EntryRow::paintContent(QPainter& p, const QRectF& rect, const JournalEntry&
             if (tx > content.right()) {
                 break;
             }
-            const qreal w = tagMetrics.horizontalAdvance(tag) + 16;
+            const qreal w = vsp::fonts::advance(tagFont(), tag) + 16;
             const QRectF capsule(tx, y, w, m.tagCapsule);
             vsp::paintGlass(p, capsule, vsp::Glass::regular(), vsp::GlassShape::Capsule, 0, appearance);
             p.setPen(secondary);

@@ -6,6 +6,7 @@
 #include "Model/AppSettings.h"
 #include "Theme/AppearanceManager.h"
 #include "Theme/FocusRing.h"
+#include "Theme/Fonts.h"
 #include "Theme/Glass.h"
 #include "Theme/GlassChipButton.h"
 #include "Theme/PaintedButton.h"
@@ -18,6 +19,7 @@
 #include <QEnterEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -611,6 +613,38 @@ QImage paintedGlass(const QRectF& rect, const vsp::Glass& glass, vsp::GlassShape
 }
 
 } // namespace
+
+void ThemeTest::keptTextWidths_followFontAndText_data()
+{
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qreal>("room");
+    const QFont tag = vsp::fonts::system(10);
+    const QFont count = vsp::fonts::monospaced(11);
+    QTest::newRow("tag") << tag << QStringLiteral("travel") << 200.0;
+    QTest::newRow("tag a letter longer") << tag << QStringLiteral("travels") << 200.0;
+    QTest::newRow("same text, bolder") << vsp::fonts::system(10, QFont::DemiBold) << QStringLiteral("travels") << 200.0;
+    QTest::newRow("same text, tracked") << vsp::fonts::tracked(tag, 1.4) << QStringLiteral("travels") << 200.0;
+    QTest::newRow("number") << count << QStringLiteral("9") << 30.0;
+    QTest::newRow("number a digit longer") << count << QStringLiteral("10") << 30.0;
+    QTest::newRow("title without room") << vsp::fonts::system(13, QFont::DemiBold)
+                                        << QStringLiteral("A walk along the river at dusk") << 60.0;
+    QTest::newRow("variants") << tag << QStringLiteral("a long name\u009cshort") << 40.0;
+    QTest::newRow("longer than kept") << tag << QString(300, u'w') << 200.0;
+}
+
+void ThemeTest::keptTextWidths_followFontAndText()
+{
+    QFETCH(QFont, font);
+    QFETCH(QString, text);
+    QFETCH(qreal, room);
+    const QFontMetricsF metrics(font);
+    // Twice: measured, then kept.
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(vsp::fonts::advance(font, text), metrics.horizontalAdvance(text));
+        QCOMPARE(vsp::fonts::elidedRight(font, text, room), metrics.elidedText(text, Qt::ElideRight, room));
+    }
+}
 
 void ThemeTest::glass_cachedPaint_matchesUncached_data()
 {

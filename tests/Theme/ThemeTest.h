@@ -53,6 +53,9 @@ private Q_SLOTS:
     void paintedButtons_takeTabAndKeys();
     void focusRing_withNoRoomAround_isDrawnInside();
 
+    void keptTextWidths_followFontAndText_data();
+    void keptTextWidths_followFontAndText();
+
     void symbols_mapToInstalledIcons_data();
     void symbols_mapToInstalledIcons();
     void symbols_unknownDrawNothing();

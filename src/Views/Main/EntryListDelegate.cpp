@@ -314,13 +314,9 @@ QPixmap EntryListDelegate::restingPicture(const QModelIndex& index, const QSize&
 QPixmap EntryListDelegate::restingBackground(const QSize& size, qreal devicePixelRatio, bool selected,
                                              bool hovered) const
 {
-    const QString key = QStringLiteral("%1x%2|%3|%4|%5|%6")
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(devicePixelRatio)
-                            .arg(AppearanceManager::instance().isDark() ? 1 : 0)
-                            .arg(int(selected) + 2 * int(hovered))
-                            .arg(selected ? AppSettings::instance().accentColorPreset() : QString());
+    const BackgroundKey key{size, devicePixelRatio, AppearanceManager::instance().isDark(),
+                            int(selected) + 2 * int(hovered),
+                            selected ? AppSettings::instance().accentColorPreset() : QString()};
     if (const QPixmap* cached = m_backgroundCache.object(key)) {
         return *cached;
     }

@@ -107,6 +107,23 @@ private:
     DatePicture datePicture(const ContentKey& contentKey, const JournalEntry& entry, bool selected) const;
     /// The glass of a row of this size whose selection and hover are at rest (fully on or off).
     QPixmap restingBackground(const QSize& size, qreal devicePixelRatio, bool selected, bool hovered) const;
+    /// What a resting glass picture depends on. Compared rather than formatted into a text: every row
+    /// of every frame looks its picture up.
+    struct BackgroundKey {
+        QSize size;
+        qreal devicePixelRatio = 1;
+        bool dark = false;
+        /// 1 selected, 2 hovered.
+        int state = 0;
+        /// The accent preset of a selected row's tint; empty otherwise.
+        QString accent;
+        bool operator==(const BackgroundKey&) const = default;
+    };
+    friend size_t qHash(const BackgroundKey& key, size_t seed) noexcept
+    {
+        return qHashMulti(seed, key.size.width(), key.size.height(), key.devicePixelRatio, key.dark, key.state,
+                          key.accent);
+    }
 
     struct RowAnimation {
         vsp::SpringValue* selection = nullptr;
@@ -136,7 +153,7 @@ private:
     /// Date marks drawn once, selected or not (cost in KiB).
     mutable QCache<ContentKey, DatePicture> m_dateCache{1024};
     /// Resting glass pictures by size and appearance (a few distinct row heights).
-    mutable QCache<QString, QPixmap> m_backgroundCache{64};
+    mutable QCache<BackgroundKey, QPixmap> m_backgroundCache{64};
     /// The part of the On This Day block on screen as last drawn at rest, and what it showed.
     mutable QPixmap m_onThisDayPicture;
     mutable size_t m_onThisDayKey = 0;

@@ -48,7 +48,7 @@ EntryListWidget::EntryListWidget(JournalStore& store, QWidget* parent)
     setUpLook();
 
     m_delegate->setMotion(m_motion);
-    connect(m_motion, &EntryListMotion::frame, viewport(), qOverload<>(&QWidget::update));
+    connect(m_motion, &EntryListMotion::frame, this, &EntryListWidget::repaintAll);
     m_delegate->setRepaint([this](const QUuid& id) { repaintRow(id); });
     m_delegate->setRelayout([this] { relayout(); });
     followModel();
@@ -91,7 +91,7 @@ void EntryListWidget::repaintRow(const QUuid& id)
     // made a click on a row slow.
     const int rows = int(m_heights.size());
     if (id.isNull() || m_model->isRefreshPending() || m_motion->isRunning() || rows != m_model->rowCount()) {
-        viewport()->update();
+        repaintAll();
         return;
     }
     const std::vector<int>& t = tops();
@@ -104,6 +104,18 @@ void EntryListWidget::repaintRow(const QUuid& id)
             return;
         }
     }
+}
+
+void EntryListWidget::repaintAll()
+{
+    if (m_readying) {
+        const QRegion rest = QRegion(viewport()->rect()) - *m_readying;
+        if (!rest.isEmpty()) {
+            viewport()->update(rest);
+        }
+        return;
+    }
+    viewport()->update();
 }
 
 void EntryListWidget::followSelection()
@@ -345,6 +357,14 @@ void EntryListWidget::doItemsLayout()
     if (int(m_heights.size()) != m_model->rowCount()) {
         resetHeights();
     }
+    if (m_readying) {
+        // What the base class does, but for repainting the whole view: the paint under way draws the
+        // rows where they are now, and a second paint of all of them came right after it (a removed
+        // row laid out while painted).
+        updateGeometries();
+        repaintAll();
+        return;
+    }
     QAbstractItemView::doItemsLayout();
 }
 
@@ -365,11 +385,11 @@ void EntryListWidget::scrollContentsBy(int dx, int dy)
 {
     if (m_adjustingScroll) {
         // The rows moved under a still view (the layout kept the first row in place): paint them anew.
-        viewport()->update();
+        repaintAll();
         return;
     }
     if (layoutRows()) {
-        viewport()->update();
+        repaintAll();
         return;
     }
     QAbstractItemView::scrollContentsBy(dx, dy);
@@ -735,13 +755,18 @@ void EntryListWidget::hideEvent(QHideEvent* event)
 
 void EntryListWidget::paintEvent(QPaintEvent* event)
 {
-    executeDelayedItemsLayout();
-    if (layoutRows()) {
-        // The rows moved under this paint's area: the rest of the view follows.
-        viewport()->update();
+    const QRegion painted = event->region();
+    {
+        const QScopedValueRollback<const QRegion*> readying(m_readying, &painted);
+        executeDelayedItemsLayout();
+        if (layoutRows()) {
+            // The rows moved under this paint's area: the rest of the view follows.
+            repaintAll();
+        }
+        // The rows of the last change start moving from where they were seen, now that they are laid
+        // out; their first frame is this paint.
+        m_motion->resolve();
     }
-    // The rows of the last change start moving from where they were seen, now that they are laid out.
-    m_motion->resolve();
     QPainter painter(viewport());
     if (m_motion->isRunning()) {
         m_motion->paintLeaving(painter);

@@ -94,6 +94,9 @@ private:
     /// Repaints the row of entry `id` when it is in sight; every visible row for a null id or while
     /// the rows are in motion or being refreshed.
     void repaintRow(const QUuid& id);
+    /// Repaints every visible row. While a paint gets the rows ready (lays them out, starts their
+    /// motion) only what it does not cover: it draws the rows as they are after that.
+    void repaintAll();
     /// Repaints the rows whose selection changed with the store's.
     void followSelection();
     /// Keeps the row heights in step with the model's removals, moves, layout changes and refreshes.
@@ -138,6 +141,8 @@ private:
     /// The scroll bar is being moved by the layout, not by the user.
     bool m_adjustingScroll = false;
     bool m_layingOut = false;
+    /// The area of the paint under way while it gets the rows ready; null otherwise.
+    const QRegion* m_readying = nullptr;
     /// The focus came from the keyboard (or a key moved the selection) rather than a click.
     bool m_keyboardFocus = false;
     /// The entry selected when the rows were last told (null: none).

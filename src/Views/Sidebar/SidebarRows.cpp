@@ -16,7 +16,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSet>
+
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 using vsp::Color;
 
@@ -30,6 +33,28 @@ constexpr qreal kSpacing = 10;
 QFont captionFont()
 {
     return vsp::fonts::tracked(vsp::fonts::system(10, QFont::DemiBold), 1.4);
+}
+
+/// The transparent picture of `size` (device-independent pixels) kept in `cache` under `key`, drawn by
+/// `paint` when not kept (cost in KiB).
+template <typename Key>
+QPixmap keptPicture(QCache<Key, QPixmap>& cache, const Key& key, const QSize& size, qreal dpr,
+                    const std::function<void(QPainter&)>& paint)
+{
+    if (const QPixmap* kept = cache.object(key)) {
+        return *kept;
+    }
+    QImage image((QSizeF(size) * dpr).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        paint(p);
+    }
+    auto* picture = new QPixmap(QPixmap::fromImage(std::move(image)));
+    const QPixmap result = *picture;
+    cache.insert(key, picture, std::max(1, int(qint64(size.width()) * size.height() * 4 * dpr * dpr / 1024)));
+    return result;
 }
 
 } // namespace
@@ -132,7 +157,16 @@ void SidebarRow::paintEvent(QPaintEvent*)
         look.previousCount = m_previousCount;
         look.roll = m_roll->value();
     }
-    paintRow(p, QRectF(rect()), look);
+    const bool resting = (look.selection == 0 || look.selection == 1) && look.previousCount < 0;
+    if (!resting) {
+        paintRow(p, QRectF(rect()), look);
+        return;
+    }
+    paintChrome(p, QRectF(rect()), look);
+    if (!m_pictures) {
+        m_pictures = std::make_unique<SidebarRowPictures>(256);
+    }
+    m_pictures->paint(p, rect(), look, devicePixelRatioF());
 }
 
 void SidebarRow::paintRow(QPainter& p, const QRectF& rect, const Look& look)
@@ -162,18 +196,49 @@ void SidebarRow::paintChrome(QPainter& p, const QRectF& rect, const Look& look)
     p.restore();
 }
 
+SidebarRow::ContentLayout SidebarRow::contentLayout(const QRectF& rect, const Look& look)
+{
+    ContentLayout layout;
+    layout.chrome = rect.adjusted(kOuterPadding, 0, -kOuterPadding, 0);
+    layout.content = layout.chrome.adjusted(kInnerPadding, 0, -kInnerPadding, 0);
+    if (look.count >= 0) {
+        layout.countText = QString::number(look.count);
+        layout.countFont =
+            look.kind == Kind::Section ? vsp::fonts::monospaced(10, QFont::Medium) : vsp::fonts::monospaced(11);
+    }
+    layout.countWidth = layout.countText.isEmpty() ? 0 : vsp::fonts::advance(layout.countFont, layout.countText);
+    const qreal sel = std::clamp(look.selection, 0.0, 1.0);
+    layout.titleFont =
+        vsp::fonts::system(look.kind == Kind::Section ? 13 : 12, sel >= 0.5 ? QFont::Medium : QFont::Normal);
+    const QRectF& content = layout.content;
+    layout.titleRect =
+        QRectF(content.left() + kIconFrame + kSpacing, content.top(),
+               content.width() - kIconFrame - kSpacing - (layout.countWidth > 0 ? layout.countWidth + kSpacing : 0),
+               content.height());
+    layout.shownTitle = vsp::fonts::elidedRight(layout.titleFont, look.title, layout.titleRect.width());
+    // As elidedRight tells a title that fits without shaping it.
+    layout.titleWhole = !look.title.contains(QChar(0x9c))
+                        && vsp::fonts::advance(layout.titleFont, look.title) <= layout.titleRect.width() - 1.0 / 32;
+    return layout;
+}
+
 void SidebarRow::paintContent(QPainter& p, const QRectF& rect, const Look& look)
+{
+    const ContentLayout layout = contentLayout(rect, look);
+    paintLead(p, layout, look);
+    paintCount(p, layout, look);
+}
+
+void SidebarRow::paintLead(QPainter& p, const ContentLayout& layout, const Look& look)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF chrome = rect.adjusted(kOuterPadding, 0, -kOuterPadding, 0);
-    const QRectF content = chrome.adjusted(kInnerPadding, 0, -kInnerPadding, 0);
+    const QRectF& content = layout.content;
     const QRectF icon(content.left(), content.top(), kIconFrame, content.height());
     const QColor secondary = Color::secondaryStyle().resolve();
     const QColor primary = Color::primaryStyle().resolve();
     // The symbol's and the title's colours come and go with the highlight; the weight turns half-way.
     const qreal sel = std::clamp(look.selection, 0.0, 1.0);
-    const bool strong = sel >= 0.5;
     switch (look.kind) {
     case Kind::Section: {
         const QColor c = vsp::mixed(secondary, Color::resolvedAccentText().resolve(), sel);
@@ -193,44 +258,41 @@ void SidebarRow::paintContent(QPainter& p, const QRectF& rect, const Look& look)
         p.drawEllipse(QRectF(icon.center().x() - 4, icon.center().y() - 4, 8, 8));
         break;
     }
-
-    QString countText;
-    QFont countFont;
-    if (look.count >= 0) {
-        countText = QString::number(look.count);
-        countFont = look.kind == Kind::Section ? vsp::fonts::monospaced(10, QFont::Medium) : vsp::fonts::monospaced(11);
-    }
-    const qreal countWidth = countText.isEmpty() ? 0 : QFontMetricsF(countFont).horizontalAdvance(countText);
-    const QFont titleFont =
-        vsp::fonts::system(look.kind == Kind::Section ? 13 : 12, strong ? QFont::Medium : QFont::Normal);
-    const QRectF titleRect(icon.right() + kSpacing, content.top(),
-                           content.width() - kIconFrame - kSpacing - (countWidth > 0 ? countWidth + kSpacing : 0),
-                           content.height());
     // User text (mood labels, tag names) is drawn as it is: plain text, never markup.
-    p.setFont(titleFont);
+    p.setFont(layout.titleFont);
     p.setPen(vsp::mixed(secondary, primary, sel));
-    p.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               QFontMetricsF(titleFont).elidedText(look.title, Qt::ElideRight, titleRect.width()));
-    if (!countText.isEmpty()) {
-        p.setFont(countFont);
-        p.setPen(Color::tertiaryStyle().resolve());
-        const QRectF countRect(content.right() - countWidth, content.top(), countWidth, content.height());
-        if (look.previousCount >= 0 && look.roll < 1.0) {
-            // The numbers travel half a line and are clipped to the row, so they roll rather than slide.
-            const qreal travel = QFontMetricsF(countFont).height() * 0.6;
-            const qreal t = std::clamp(look.roll, 0.0, 1.0);
-            const QString before = QString::number(look.previousCount);
-            const qreal beforeWidth = QFontMetricsF(countFont).horizontalAdvance(before);
-            p.setClipRect(chrome);
-            p.setOpacity(1.0 - t);
-            p.drawText(QRectF(content.right() - beforeWidth, content.top() - t * travel, beforeWidth, content.height()),
-                       Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, before);
-            p.setOpacity(t);
-            p.drawText(countRect.translated(0, (1.0 - t) * travel),
-                       Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, countText);
-        } else {
-            p.drawText(countRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, countText);
-        }
+    p.drawText(layout.titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, layout.shownTitle);
+    p.restore();
+}
+
+void SidebarRow::paintCount(QPainter& p, const ContentLayout& layout, const Look& look)
+{
+    if (layout.countText.isEmpty()) {
+        return;
+    }
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF& content = layout.content;
+    const QFont& countFont = layout.countFont;
+    const qreal countWidth = layout.countWidth;
+    p.setFont(countFont);
+    p.setPen(Color::tertiaryStyle().resolve());
+    const QRectF countRect(content.right() - countWidth, content.top(), countWidth, content.height());
+    if (look.previousCount >= 0 && look.roll < 1.0) {
+        // The numbers travel half a line and are clipped to the row, so they roll rather than slide.
+        const qreal travel = QFontMetricsF(countFont).height() * 0.6;
+        const qreal t = std::clamp(look.roll, 0.0, 1.0);
+        const QString before = QString::number(look.previousCount);
+        const qreal beforeWidth = vsp::fonts::advance(countFont, before);
+        p.setClipRect(layout.chrome);
+        p.setOpacity(1.0 - t);
+        p.drawText(QRectF(content.right() - beforeWidth, content.top() - t * travel, beforeWidth, content.height()),
+                   Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, before);
+        p.setOpacity(t);
+        p.drawText(countRect.translated(0, (1.0 - t) * travel), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                   layout.countText);
+    } else {
+        p.drawText(countRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, layout.countText);
     }
     p.restore();
 }
@@ -259,6 +321,47 @@ void SidebarRow::mouseReleaseEvent(QMouseEvent* event)
     if (click) {
         Q_EMIT clicked();
     }
+}
+
+void SidebarRowPictures::paint(QPainter& p, const QRect& rect, const SidebarRow::Look& shown, qreal dpr)
+{
+    // Pictures are of rows at rest: highlighted or not.
+    SidebarRow::Look look = shown;
+    look.selection = shown.selection >= 0.5 ? 1.0 : 0.0;
+    const SidebarRow::ContentLayout layout =
+        SidebarRow::contentLayout(QRectF(QPointF(0, 0), QSizeF(rect.size())), look);
+    // Everything the pixels depend on; the theme enters through the colours it resolves to. A title
+    // that shows whole does not depend on the room the number leaves it.
+    const bool section = look.kind == SidebarRow::Kind::Section;
+    const LeadKey leadKey{look.kind,
+                          section ? look.symbol : QString(),
+                          look.emoji,
+                          look.dot.rgba(),
+                          layout.shownTitle,
+                          layout.titleWhole ? 0.0 : layout.titleRect.width(),
+                          look.selection > 0.5,
+                          rect.size(),
+                          dpr,
+                          Color::primaryStyle().resolve().rgba(),
+                          Color::secondaryStyle().resolve().rgba(),
+                          section ? Color::resolvedAccentText().resolve().rgba() : QRgb(0)};
+    p.drawPixmap(rect.topLeft(), keptPicture(m_lead, leadKey, rect.size(), dpr,
+                                             [&](QPainter& painter) { SidebarRow::paintLead(painter, layout, look); }));
+    if (layout.countText.isEmpty()) {
+        return;
+    }
+    // The number's picture starts a whole pixel left of it (at the row's edge where pixels are not whole
+    // ones of the screen), so its glyphs land on the pixels they would in the row; numbers repeat from
+    // row to row and are drawn once.
+    const int from = dpr == std::round(dpr) ? int(std::floor(layout.content.right() - layout.countWidth)) - 2 : 0;
+    const QSize countSize(rect.width() - from, rect.height());
+    const CountKey countKey{
+        look.kind, layout.countText, rect.size(), from, dpr, Color::tertiaryStyle().resolve().rgba()};
+    p.drawPixmap(rect.topLeft() + QPoint(from, 0),
+                 keptPicture(m_count, countKey, countSize, dpr, [&](QPainter& painter) {
+                     painter.translate(-from, 0);
+                     SidebarRow::paintCount(painter, layout, look);
+                 }));
 }
 
 SidebarCaption::SidebarCaption(const QString& text, QWidget* parent) : QWidget(parent), m_text(text)
@@ -437,7 +540,7 @@ void SidebarRowList::paintEvent(QPaintEvent* event)
             p.setOpacity(1.0 - t);
             const QRect r = rowRect(place);
             SidebarRow::paintChrome(p, QRectF(r), look);
-            p.drawPixmap(r.topLeft(), contentPicture(look, r.size(), devicePixelRatioF()));
+            m_pictures.paint(p, r, look, devicePixelRatioF());
         }
     }
     for (int i = first; i <= last; ++i) {
@@ -455,42 +558,13 @@ void SidebarRowList::paintEvent(QPaintEvent* event)
             // Its colours are on their way: drawn afresh rather than kept (two rows at most).
             SidebarRow::paintContent(p, QRectF(r), look);
         } else {
-            p.drawPixmap(r.topLeft(), contentPicture(look, r.size(), devicePixelRatioF()));
+            m_pictures.paint(p, r, look, devicePixelRatioF());
         }
     }
     if (hasFocus() && m_keyboardFocus && m_keyRow >= 0 && m_keyRow < m_items.size()) {
         p.setOpacity(1);
         vsp::paintFocusRing(p, QRectF(rowRect(m_keyRow)).adjusted(kOuterPadding - 2, -1, 2 - kOuterPadding, 1), 10);
     }
-}
-
-QPixmap SidebarRowList::contentPicture(const SidebarRow::Look& shown, QSize size, qreal dpr) const
-{
-    // Pictures are of rows at rest: highlighted or not.
-    SidebarRow::Look look = shown;
-    look.selection = shown.selection >= 0.5 ? 1.0 : 0.0;
-    // Everything the content's pixels depend on; the theme enters through the colours it resolves to.
-    const QString key = look.title + u'\x1f' + look.emoji + u'\x1f' + QString::number(look.count) + u'\x1f'
-                        + QString::number(look.selection > 0.5 ? 1 : 0) + u'\x1f' + QString::number(size.width()) + u'x'
-                        + QString::number(size.height()) + u'@' + QString::number(dpr) + u'\x1f'
-                        + QString::number(look.dot.rgba(), 16) + u'\x1f'
-                        + QString::number(Color::primaryStyle().resolve().rgba(), 16) + u'\x1f'
-                        + QString::number(Color::secondaryStyle().resolve().rgba(), 16) + u'\x1f'
-                        + QString::number(Color::tertiaryStyle().resolve().rgba(), 16);
-    if (const QPixmap* cached = m_pictures.object(key)) {
-        return *cached;
-    }
-    QImage image((QSizeF(size) * dpr).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        SidebarRow::paintContent(p, QRectF(QPointF(0, 0), QSizeF(size)), look);
-    }
-    auto* picture = new QPixmap(QPixmap::fromImage(std::move(image)));
-    const QPixmap result = *picture;
-    m_pictures.insert(key, picture, std::max(1, int(qint64(size.width()) * size.height() * 4 * dpr * dpr / 1024)));
-    return result;
 }
 
 void SidebarRowList::mouseMoveEvent(QMouseEvent* event)

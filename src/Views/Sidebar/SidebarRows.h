@@ -8,9 +8,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QPainter;
+class SidebarRowPictures;
 
 namespace vsp {
 class SpringValue;
@@ -72,6 +74,27 @@ public:
     static void paintChrome(QPainter& painter, const QRectF& rect, const Look& look);
     static void paintContent(QPainter& painter, const QRectF& rect, const Look& look);
 
+    /// Where paintContent draws the parts of a row filling a rectangle, and its texts.
+    struct ContentLayout {
+        QRectF chrome;
+        QRectF content;
+        QRectF titleRect;
+        QFont titleFont;
+        /// The title as drawn: elided to the room the number leaves it.
+        QString shownTitle;
+        /// The title fits its room with some to spare: drawn whole, the same in any wider room.
+        bool titleWhole = false;
+        /// Empty for no number.
+        QString countText;
+        QFont countFont;
+        qreal countWidth = 0;
+    };
+    static ContentLayout contentLayout(const QRectF& rect, const Look& look);
+    /// The content's two parts, as paintContent draws them: the symbol (emoji, dot) and the title, then
+    /// the number.
+    static void paintLead(QPainter& painter, const ContentLayout& layout, const Look& look);
+    static void paintCount(QPainter& painter, const ContentLayout& layout, const Look& look);
+
 Q_SIGNALS:
     void clicked();
 
@@ -95,6 +118,65 @@ private:
     vsp::SpringValue* m_hover;
     vsp::SpringValue* m_selection;
     vsp::SpringValue* m_roll;
+    /// The content at rest: the row repaints with the whole sidebar when a group below changes.
+    std::unique_ptr<SidebarRowPictures> m_pictures;
+};
+
+/// A row's symbol, title and number at rest (highlighted or not), drawn from pictures kept for their
+/// look (width, scale and colours included): a click repaints a few hundred rows, and laying out their
+/// text is the costly part. The number is kept apart from the rest, so a row whose number changes (an
+/// entry tagged or trashed) draws no text again, and rows share the pictures of their numbers.
+class SidebarRowPictures final {
+public:
+    /// Keeps up to `kibibytes` of pictures.
+    explicit SidebarRowPictures(int kibibytes) : m_lead(kibibytes), m_count(std::max(64, kibibytes / 8)) { }
+
+    /// Draws what SidebarRow::paintContent draws for `look` in `rect`, taken to be at rest.
+    void paint(QPainter& painter, const QRect& rect, const SidebarRow::Look& look, qreal devicePixelRatio);
+
+private:
+    /// What the picture of a row's symbol and title depends on.
+    struct LeadKey {
+        SidebarRow::Kind kind = SidebarRow::Kind::Tag;
+        QString symbol;
+        QString emoji;
+        QRgb dot = 0;
+        QString shownTitle;
+        /// The title's room, when the title does not show whole (0 otherwise).
+        qreal titleWidth = 0;
+        bool selected = false;
+        QSize size;
+        qreal devicePixelRatio = 1;
+        QRgb primary = 0;
+        QRgb secondary = 0;
+        QRgb accentText = 0;
+        bool operator==(const LeadKey&) const = default;
+    };
+    friend size_t qHash(const LeadKey& key, size_t seed) noexcept
+    {
+        return qHashMulti(seed, int(key.kind), key.symbol, key.emoji, key.dot, key.shownTitle, key.titleWidth,
+                          key.selected, key.size.width(), key.size.height(), key.devicePixelRatio, key.primary,
+                          key.secondary, key.accentText);
+    }
+    /// What the picture of a row's number depends on; `from` is where the picture starts in the row.
+    struct CountKey {
+        SidebarRow::Kind kind = SidebarRow::Kind::Tag;
+        QString text;
+        QSize size;
+        int from = 0;
+        qreal devicePixelRatio = 1;
+        QRgb tertiary = 0;
+        bool operator==(const CountKey&) const = default;
+    };
+    friend size_t qHash(const CountKey& key, size_t seed) noexcept
+    {
+        return qHashMulti(seed, int(key.kind), key.text, key.size.width(), key.size.height(), key.from,
+                          key.devicePixelRatio, key.tertiary);
+    }
+
+    /// Costs in KiB.
+    QCache<LeadKey, QPixmap> m_lead;
+    QCache<CountKey, QPixmap> m_count;
 };
 
 /// A group's title ("CAPTURE", "MOODS", "TAGS"): small tracked capitals in the tertiary colour.
@@ -173,13 +255,9 @@ protected:
 private:
     void setKeyRow(int row);
 
-    /// The row's symbol, title and number as last drawn for this look (width, scale and colours
-    /// included): a click repaints a few hundred rows, and laying out their text is the costly part.
-    QPixmap contentPicture(const SidebarRow::Look& look, QSize size, qreal dpr) const;
-
     SidebarRow::Kind m_kind;
     QList<Item> m_items;
-    mutable QCache<QString, QPixmap> m_pictures{4 * 1024};
+    mutable SidebarRowPictures m_pictures{4 * 1024};
     int indexOf(const std::optional<QString>& value) const;
     void finishRowChange();
 

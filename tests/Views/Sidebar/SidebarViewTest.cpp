@@ -637,3 +637,71 @@ void SidebarViewTest::rowHighlight_titleColourGlidesWithIt()
     QVERIFY2(resting < halfway && halfway < highlighted,
              qPrintable(QStringLiteral("%1 %2 %3").arg(resting).arg(halfway).arg(highlighted)));
 }
+
+void SidebarViewTest::rowNumberChange_drawsRowAsPaintedAlone_data()
+{
+    QTest::addColumn<bool>("section");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<bool>("selected");
+    const QString longTitle = QStringLiteral("a tag name long enough to leave no room");
+    QTest::newRow("tag, one more") << false << QStringLiteral("work") << 3 << 4 << false;
+    QTest::newRow("tag, a digit more") << false << QStringLiteral("work") << 9 << 10 << false;
+    QTest::newRow("tag, a digit fewer, highlighted") << false << QStringLiteral("work") << 10 << 9 << true;
+    QTest::newRow("elided tag, wider number") << false << longTitle << 9 << 12345 << false;
+    QTest::newRow("elided tag, narrower number") << false << longTitle << 12345 << 9 << false;
+    QTest::newRow("section, number appears") << true << QStringLiteral("Today") << -1 << 2 << true;
+    QTest::newRow("section, a digit more") << true << QStringLiteral("Today") << 9 << 10 << false;
+}
+
+void SidebarViewTest::rowNumberChange_drawsRowAsPaintedAlone()
+{
+    QFETCH(bool, section);
+    QFETCH(QString, title);
+    QFETCH(int, before);
+    QFETCH(int, after);
+    QFETCH(bool, selected);
+    // Rows keep pictures of their parts: once the number changed, the row is what a row with the new
+    // number paints, title (elided to the room left) included.
+    const SidebarRow::Kind kind = section ? SidebarRow::Kind::Section : SidebarRow::Kind::Tag;
+    const QString symbol = QStringLiteral("sun.max.fill");
+    SidebarRow row(kind);
+    row.setSymbol(symbol);
+    row.setTitle(title);
+    row.setSelected(selected);
+    SidebarRowList list(kind);
+    list.setSelectedValue(selected ? std::optional<QString>(title) : std::nullopt);
+    QWidget& shown = section ? static_cast<QWidget&>(row) : list;
+    shown.resize(220, section ? row.height() : SidebarRowList::kRowHeight);
+    const auto setCount = [&](int count) {
+        row.setCount(count);
+        list.setItems({{title, title, count}});
+    };
+    const auto drawn = [&shown] {
+        QImage image(shown.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        shown.render(&image, QPoint(), QRegion(), {});
+        return image;
+    };
+    const auto painted = [&](int count) {
+        SidebarRow::Look look;
+        look.kind = kind;
+        look.symbol = symbol;
+        look.emoji = title;
+        look.title = title;
+        look.count = count;
+        look.selected = selected;
+        look.selection = selected ? 1 : 0;
+        QImage image(shown.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        SidebarRow::paintRow(p, QRectF(image.rect()), look);
+        return image;
+    };
+    setCount(before);
+    QCOMPARE(drawn(), painted(before));
+    setCount(after);
+    QVERIFY(painted(after) != painted(before));
+    QCOMPARE(drawn(), painted(after));
+}

@@ -31,4 +31,6 @@ private Q_SLOTS:
     void todayCount_rollsOnlyFromNumberToNumber_data();
     void todayCount_rollsOnlyFromNumberToNumber();
     void rowHighlight_titleColourGlidesWithIt();
+    void rowNumberChange_drawsRowAsPaintedAlone_data();
+    void rowNumberChange_drawsRowAsPaintedAlone();
 };
