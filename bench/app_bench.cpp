@@ -520,7 +520,8 @@ void writePhotos(const JournalEntry& entry)
 /// Profiling one kind of input: with VESPERLOG_BENCH_PERF_CONTROL naming the control FIFO of a
 /// `perf record -D -1 --control=fifo:<FIFO>` that runs this program, and VESPERLOG_BENCH_PERF_INPUT one
 /// of "switch", "favourite", "archive", "tag_done" or "trash", perf samples only while such an input
-/// is timed.
+/// is timed. Sampling starts with the untimed steps before the input: perf takes a few milliseconds to
+/// act on the FIFO.
 void perfSampling(const char* input, bool on)
 {
     static FILE* control = [] {
@@ -561,8 +562,8 @@ public:
     /// Clicks the row of `id` (brought into view first, untimed); the longest busy stretch after the click.
     double clickRow(const QUuid& id, int quietMs = 150)
     {
-        bringIntoView(id);
         perfSampling("switch", true);
+        bringIntoView(id);
         const long long start = nowNs();
         QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, m_list->rectOf(id).center());
         m_watch.runUntilQuiet(quietMs);
@@ -594,6 +595,7 @@ public:
 
     double toggleFavorite()
     {
+        perfSampling("favourite", true);
         activate();
         return stall("favourite",
                      [this] { QTest::keyClick(m_window, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier); });
@@ -602,6 +604,7 @@ public:
     /// "Archive" from the detail's "More actions" menu (the menu opened untimed).
     double archive()
     {
+        perfSampling("archive", true);
         auto* more = findByName<QAbstractButton>(m_window, QStringLiteral("More actions"));
         if (!more) {
             return -1;
@@ -628,6 +631,7 @@ public:
     /// tags reach the journal when the edit is done.
     double addTag(const QString& tag)
     {
+        perfSampling("tag_done", true);
         if (!openEdit()) {
             return -1;
         }
@@ -668,6 +672,7 @@ public:
     /// Ctrl+Backspace (untimed), then "Move to Trash" in the question (timed).
     double moveToTrash()
     {
+        perfSampling("trash", true);
         activate();
         m_pressedAt = -1;
         // The question runs its own event loop: it is answered from a timer that waits for it.
