@@ -1,6 +1,7 @@
 #include "Media/ImageLoading.h"
 
 #include "Model/FileIO.h"
+#include "Model/ThreadPriority.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -13,14 +14,9 @@
 #include <memory>
 #include <mutex>
 
-#include <sys/resource.h>
-
 namespace vsp::photos {
 
 namespace {
-
-/// How far below the GUI thread the photo threads run (Linux niceness of the thread, 0…19).
-constexpr int kDecodeNiceness = 10;
 
 QImage toImage(const QVariant& value)
 {
@@ -160,11 +156,8 @@ QFuture<QImage> frameOnPool(const QImage& source, QSize frame, ImageContentMode 
 void startOnDecodePool(std::function<void()> work)
 {
     decodePool().start([work = std::move(work)] {
-        // Decoding yields to the GUI thread: on a busy machine a woken GUI thread otherwise waits its turn
-        // behind the photo threads, and the window stutters while a gallery decodes. (On Linux the
-        // niceness belongs to the calling thread; failing to lower it only loses that.)
-        thread_local const bool yielding = setpriority(PRIO_PROCESS, 0, kDecodeNiceness) == 0;
-        Q_UNUSED(yielding);
+        // Decoding yields to the GUI thread: the window does not stutter while a gallery decodes.
+        vsp::yieldToGuiThread();
         work();
     });
 }

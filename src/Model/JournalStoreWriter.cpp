@@ -3,6 +3,7 @@
 #include "Model/EntryCodec.h"
 #include "Model/FileIO.h"
 #include "Model/Log.h"
+#include "Model/ThreadPriority.h"
 
 #include <malloc.h>
 
@@ -164,6 +165,8 @@ bool BackgroundJournalWriter::waitUntilIdle(int timeoutMs)
 
 void BackgroundJournalWriter::run()
 {
+    // A write takes milliseconds and starts right after a change, while the window paints it.
+    yieldToGuiThread();
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_waiting || m_stopping; });
