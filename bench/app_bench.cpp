@@ -137,6 +137,9 @@ public:
         QTimer::singleShot(maxMs, &loop, &QEventLoop::quit);
         loop.exec();
         m_loop = nullptr;
+        // Inputs are sent from outside any event loop here, so what they leave to be deleted later (a
+        // closed menu) would never go: it goes now, once the window rests, as the app's loop lets it go.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void clear()
