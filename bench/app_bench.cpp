@@ -910,7 +910,8 @@ int main(int argc, char** argv)
         }
         // Switching entries: rows without photos, then rows whose two photos are on disk.
         std::vector<double> plain;
-        for (const QUuid& id : driver.listedEntries(false, 12)) {
+        const QList<QUuid> plainIds = driver.listedEntries(false, 12);
+        for (const QUuid& id : plainIds) {
             plain.push_back(driver.clickRow(id));
         }
         std::vector<double> photos;
@@ -922,9 +923,11 @@ int main(int argc, char** argv)
             photos.push_back(driver.clickRow(id, 300));
         }
         if (verbose) {
+            // Each with its body's length in characters.
             std::printf("entry switch (ms):");
-            for (const double ms : plain) {
-                std::printf(" %.1f", ms);
+            for (size_t i = 0; i < plain.size(); ++i) {
+                std::printf(" %.1f (%lld)", plain[i],
+                            static_cast<long long>(app.store().entry(plainIds[qsizetype(i)])->body.toString().size()));
             }
             std::printf("; with photos:");
             for (const double ms : photos) {

@@ -11,6 +11,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 
@@ -23,18 +24,26 @@ struct DesignFamily {
     QLatin1StringView fallback;
 };
 
-DesignFamily designFamily(const QString& design)
+constexpr DesignFamily kDesignFamilies[] = {
+    {QLatin1StringView("Inter"), QLatin1StringView("DejaVu Sans")},
+    {QLatin1StringView("Charis SIL"), QLatin1StringView("DejaVu Serif")},
+    {QLatin1StringView("Comfortaa"), QLatin1StringView("DejaVu Sans")},
+    {QLatin1StringView("JetBrains Mono"), QLatin1StringView("DejaVu Sans Mono")},
+};
+
+/// Where `design` stands in kDesignFamilies: anything unknown is the default.
+size_t designIndex(const QString& design)
 {
     if (design == QLatin1String("serif")) {
-        return {QLatin1StringView("Charis SIL"), QLatin1StringView("DejaVu Serif")};
+        return 1;
     }
     if (design == QLatin1String("rounded")) {
-        return {QLatin1StringView("Comfortaa"), QLatin1StringView("DejaVu Sans")};
+        return 2;
     }
     if (design == QLatin1String("mono")) {
-        return {QLatin1StringView("JetBrains Mono"), QLatin1StringView("DejaVu Sans Mono")};
+        return 3;
     }
-    return {QLatin1StringView("Inter"), QLatin1StringView("DejaVu Sans")};
+    return 0;
 }
 
 bool sameRgb(const QColor& a, const QColor& b)
@@ -46,10 +55,17 @@ bool sameRgb(const QColor& a, const QColor& b)
 
 QString familyForDesign(const QString& design)
 {
-    const DesignFamily family = designFamily(design);
-    // The font database is built once per process; asking it is cheap afterwards.
-    const QString preferred(family.preferred);
-    return QFontDatabase::hasFamily(preferred) ? preferred : QString(family.fallback);
+    // The font database is built once per process, but each question about a family goes through
+    // fontconfig's substitutions again, a tenth of a millisecond: each design's answer is kept.
+    static const std::array<QString, std::size(kDesignFamilies)> families = [] {
+        std::array<QString, std::size(kDesignFamilies)> picked;
+        for (size_t i = 0; i < picked.size(); ++i) {
+            const QString preferred(kDesignFamilies[i].preferred);
+            picked[i] = QFontDatabase::hasFamily(preferred) ? preferred : QString(kDesignFamilies[i].fallback);
+        }
+        return picked;
+    }();
+    return families[designIndex(design)];
 }
 
 double sanitizedFontSize(double size, double fallback)

@@ -437,12 +437,27 @@ void BodyTextView::layOutMore()
             anchorTop += height;
         }
     }
-    // Short enough that scrolling and typing elsewhere stay smooth; a slice is laid out whole, though.
-    constexpr qint64 kBudgetMs = 8;
+    // Short enough that scrolling and typing elsewhere stay smooth: the first turn often runs right
+    // after the frame that showed the body, before the loop rests. A slice is laid out whole: one that
+    // would take the turn past its budget, going by what the slices laid out so far took per character,
+    // waits for the next turn, unless it is the turn's first.
+    constexpr qint64 kBudgetNs = 3'000'000;
     QElapsedTimer spent;
     spent.start();
-    for (qsizetype i = 0; i < qsizetype(m_slices.size()) && spent.elapsed() < kBudgetMs; ++i) {
+    bool laidOutOne = false;
+    for (qsizetype i = 0; i < qsizetype(m_slices.size()); ++i) {
+        const Slice& next = m_slices[size_t(i)];
+        if (next.height >= 0) {
+            continue;
+        }
+        const qint64 before = spent.nsecsElapsed();
+        if (laidOutOne && before + m_layoutNsPerCharacter * qreal(next.characters) > kBudgetNs) {
+            break;
+        }
         layOutSlice(i);
+        laidOutOne = true;
+        const qreal took = qreal(spent.nsecsElapsed() - before) / qreal(std::max<qsizetype>(next.characters, 1));
+        m_layoutNsPerCharacter = m_layoutNsPerCharacter > 0 ? (m_layoutNsPerCharacter + took) / 2 : took;
     }
     updateGeometry();
     update();

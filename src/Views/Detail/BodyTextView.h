@@ -35,8 +35,9 @@ class BodyTextView final : public QWidget {
     Q_OBJECT
 
 public:
-    /// The most characters (UTF-16 units) one slice holds, unless one display block alone is longer.
-    static constexpr int kSliceCharacters = 16000;
+    /// The most characters (UTF-16 units) one slice holds, unless one display block alone is longer:
+    /// a screen of text or so, laid out in a millisecond or two.
+    static constexpr int kSliceCharacters = 2000;
     /// Rich text longer than this (bytes of RTF) is read on another thread; until it has been read the
     /// body draws nothing and keeps a height estimated from the plain body's length.
     static constexpr qsizetype kReadAsideBytes = 1024 * 1024;
@@ -155,6 +156,8 @@ private:
     /// What a slice not laid out yet counts per character at the layout width, pixels; fixed once the
     /// ends are laid out, so that only slices being laid out change their height.
     mutable qreal m_heightPerCharacter = 0;
+    /// What laying out one character has taken, nanoseconds; 0 before any slice was timed.
+    qreal m_layoutNsPerCharacter = 0;
     QTimer* m_layoutTimer;
     bool m_readingAside = false;
     /// The read on another thread, while one is under way.

@@ -97,7 +97,7 @@ const QList<qreal>& StatusLineView::pieceWidths() const
     if (m_widths.size() != m_pieces.size()) {
         m_widths.clear();
         for (const StatusPiece& piece : m_pieces) {
-            m_widths.append(QFontMetricsF(pieceFont(piece.kind)).horizontalAdvance(piece.text));
+            m_widths.append(fonts::advance(pieceFont(piece.kind), piece.text));
         }
     }
     return m_widths;

@@ -7,6 +7,7 @@
 #include "common/ViewFixtures.h"
 
 #include "Editor/Compose/ComposeFooter.h"
+#include "Editor/DisplayBlocks.h"
 #include "Editor/FloatingFormatBar.h"
 #include "Editor/FormattableTextEditor.h"
 #include "Editor/Rtf/RtfReader.h"
@@ -1191,9 +1192,10 @@ void EntryDetailViewTest::oneParagraphGiant_readsAndEditsAsStored()
 {
     Journal j;
     EntryDetailView& d = j.detail();
-    // No line break at all, over two slices long: a pasted transcript.
-    JournalEntry giant = makeEntry(QStringLiteral("Transcript"),
-                                   vsp::test::oneLineOfSentences(2 * BodyTextView::kSliceCharacters + 100));
+    // No line break at all, over two slices and two display blocks long: a pasted transcript.
+    const qsizetype length =
+        2 * std::max<qsizetype>(BodyTextView::kSliceCharacters, vsp::editor::kDisplayBlockCharacters);
+    JournalEntry giant = makeEntry(QStringLiteral("Transcript"), vsp::test::oneLineOfSentences(length + 100));
     const QString text = giant.body.toString();
     QTextDocument written;
     written.setPlainText(text);
@@ -1206,8 +1208,7 @@ void EntryDetailViewTest::oneParagraphGiant_readsAndEditsAsStored()
     QCOMPARE(body->paragraphTexts(), QStringList{text});
     // Read a slice at a time, in display blocks, the text as it is.
     const QString first = vsp::editor::plainTextOf(body->document());
-    QVERIFY(body->document().blockCount() > 1);
-    QVERIFY(first.size() <= BodyTextView::kSliceCharacters && text.startsWith(first));
+    QVERIFY(first.size() < text.size() && first.size() <= length / 2 && text.startsWith(first));
 
     // Edited and left untouched, the entry keeps its stored body and RTF to the byte.
     d.startEditing();
