@@ -392,8 +392,11 @@ void BodyTextView::layOutEnds() const
     // The first slice, and the last ones for about a screen: whoever goes to the end finds it laid out.
     // The first is drawn next.
     layOutSlice(0, true);
+    // A screen is what the enclosing scroll area shows.
+    const QAbstractScrollArea* area = scrollArea();
+    const qreal endPixels = area && area->viewport()->height() > 0 ? area->viewport()->height() : kLaidOutEndPixels;
     qreal endHeight = 0;
-    for (qsizetype i = qsizetype(m_slices.size()) - 1; i > 0 && endHeight < kLaidOutEndPixels; --i) {
+    for (qsizetype i = qsizetype(m_slices.size()) - 1; i > 0 && endHeight < endPixels; --i) {
         layOutSlice(i);
         endHeight += m_slices[size_t(i)].height;
     }
@@ -402,6 +405,16 @@ void BodyTextView::layOutEnds() const
         m_heightPerCharacter = m_laidOutHeight / qreal(m_laidOutCharacters);
     }
     scheduleLayout();
+}
+
+QAbstractScrollArea* BodyTextView::scrollArea() const
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+            return area;
+        }
+    }
+    return nullptr;
 }
 
 qreal BodyTextView::sliceTop(qsizetype index) const
@@ -420,10 +433,7 @@ void BodyTextView::layOutMore()
     }
     // What the scroll area shows stays where it is while the slices above it grow or shrink from their
     // estimates: the slice at the top of the view is found first, and the view follows its move.
-    QAbstractScrollArea* area = nullptr;
-    for (QWidget* w = parentWidget(); w && !area; w = w->parentWidget()) {
-        area = qobject_cast<QAbstractScrollArea*>(w);
-    }
+    QAbstractScrollArea* area = scrollArea();
     const qreal viewTop = area ? -mapTo(area->viewport(), QPoint(0, 0)).y() : 0;
     qsizetype anchor = -1;
     qreal anchorTop = 0;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+class QAbstractScrollArea;
 class QTextCharFormat;
 class QTextDocument;
 class QThread;
@@ -41,7 +42,8 @@ public:
     /// Rich text longer than this (bytes of RTF) is read on another thread; until it has been read the
     /// body draws nothing and keeps a height estimated from the plain body's length.
     static constexpr qsizetype kReadAsideBytes = 1024 * 1024;
-    /// How much of a long body's end is laid out with its first slice, pixels.
+    /// How much of a long body's end is laid out with its first slice outside a scroll area, pixels;
+    /// inside one, as much as it shows.
     static constexpr qreal kLaidOutEndPixels = 2000;
 
     explicit BodyTextView(QWidget* parent = nullptr);
@@ -122,11 +124,13 @@ private:
     void setLayoutWidth(int textWidth) const;
     /// `keepGlyphs` for a slice about to be drawn: its lines keep their shaped glyphs for the drawing.
     void layOutSlice(qsizetype index, bool keepGlyphs = false) const;
-    /// Lays the first slice out, and the last ones for at least kLaidOutEndPixels, then the rest later.
+    /// Lays the first slice out, and the last ones for at least a screen, then the rest later.
     void layOutEnds() const;
     /// Lays slices out for a few milliseconds, then lets a frame be drawn and goes on; an enclosing scroll
     /// area is scrolled by as much as the slice at the top of its view moved.
     void layOutMore();
+    /// The scroll area the body is shown in, if any.
+    QAbstractScrollArea* scrollArea() const;
     /// Where a slice starts, pixels from the top, laid out or estimated.
     qreal sliceTop(qsizetype index) const;
     void scheduleLayout() const;
