@@ -56,8 +56,11 @@ QTextBlockFormat paragraphFormat(bool lastLineOfParagraph, bool lastParagraph)
 BodyTextView::BodyTextView(QWidget* parent) : QWidget(parent), m_layoutTimer(new QTimer(this))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // The slices off screen are laid out in turns with a rest between them: the frame that shows the
+    // body, and any input, come before the next turn rather than after all of them.
     m_layoutTimer->setSingleShot(true);
-    m_layoutTimer->setInterval(0);
+    m_layoutTimer->setTimerType(Qt::PreciseTimer);
+    m_layoutTimer->setInterval(kLayoutRestMs);
     connect(m_layoutTimer, &QTimer::timeout, this, &BodyTextView::layOutMore);
     connect(&AppearanceManager::instance(), &AppearanceManager::appearanceChanged, this, &BodyTextView::rebuild);
     rebuild();

@@ -45,6 +45,8 @@ public:
     /// How much of a long body's end is laid out with its first slice outside a scroll area, pixels;
     /// inside one, as much as it shows.
     static constexpr qreal kLaidOutEndPixels = 2000;
+    /// The rest the event loop gets between two turns of laying out the slices off screen, ms.
+    static constexpr int kLayoutRestMs = 2;
 
     explicit BodyTextView(QWidget* parent = nullptr);
     ~BodyTextView() override;

@@ -48,6 +48,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateEdit>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -72,6 +73,7 @@
 #include <QTextLayout>
 #include <QTimer>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -115,6 +117,21 @@ bool endInView(const QScrollArea& area, const QWidget& body)
     return bottom > 0 && bottom <= area.viewport()->height();
 }
 
+/// Runs the event loop until `body` is laid out whole, calling `eachTurn` before each wait; false if
+/// that fails or 10 s pass. The turns come a short rest apart, so the loop waits for them.
+bool layOutWhole(const BodyTextView& body, const std::function<bool()>& eachTurn = {})
+{
+    const QDeadlineTimer deadline(10000);
+    QTimer wake; // a turn that never comes fails the test instead of hanging it
+    wake.start(100);
+    while (body.laidOutCharacters() < body.characterCount() && !deadline.hasExpired()) {
+        if (eachTurn && !eachTurn()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return body.laidOutCharacters() == body.characterCount();
+}
 std::optional<JournalEntry> onDisk(const QUuid& id)
 {
     const auto decoded = vsp::decodeEntries(entriesFile());
@@ -1094,10 +1111,7 @@ void EntryDetailViewTest::hugeBody_firstPaintLaysOutItsStart_laterTheWholeHeight
     QVERIFY(body->laidOutCharacters() < body->characterCount() / 4);
 
     // The rest comes between frames.
-    for (int turn = 0; turn < 10000 && body->laidOutCharacters() < body->characterCount(); ++turn) {
-        QCoreApplication::processEvents();
-    }
-    QCOMPARE(body->laidOutCharacters(), body->characterCount());
+    QVERIFY(layOutWhole(*body));
     settleLayouts();
     BodyTextView whole;
     whole.setSliceCharacters(std::numeric_limits<int>::max());
@@ -1145,10 +1159,7 @@ void EntryDetailViewTest::tallBody_scrolledToTheEnd_showsItsLastLine()
     j.store.setSelectedEntryID(tall.id);
     BodyTextView* body = vsp::test::child<BodyTextView>(d, QStringLiteral("detailBodyText"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    for (int turn = 0; turn < 10000 && body->laidOutCharacters() < body->characterCount(); ++turn) {
-        QCoreApplication::processEvents();
-    }
-    QCOMPARE(body->laidOutCharacters(), body->characterCount());
+    QVERIFY(layOutWhole(*body));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QVERIFY(body->height() > QLAYOUTSIZE_MAX);
     QCOMPARE(body->height(), body->heightForWidth(body->width()));
@@ -1179,12 +1190,10 @@ void EntryDetailViewTest::longBody_scrolledToTheEnd_staysThereWhileItIsLaidOut()
     area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
     QVERIFY(endInView(*area, *body));
     // As what is drawn and then the rest are laid out, the end stays where the user went.
-    for (int turn = 0; turn < 10000 && body->laidOutCharacters() < body->characterCount(); ++turn) {
+    QVERIFY(layOutWhole(*body, [&] {
         area->viewport()->repaint();
-        QVERIFY2(endInView(*area, *body), qPrintable(QString::number(turn)));
-        QCoreApplication::processEvents();
-    }
-    QCOMPARE(body->laidOutCharacters(), body->characterCount());
+        return endInView(*area, *body);
+    }));
     QVERIFY(endInView(*area, *body));
 }
 
