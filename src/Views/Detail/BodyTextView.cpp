@@ -9,6 +9,7 @@
 #include "Theme/Palette.h"
 #include "Views/Detail/DetailRules.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractScrollArea>
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
@@ -56,8 +57,8 @@ QTextBlockFormat paragraphFormat(bool lastLineOfParagraph, bool lastParagraph)
 BodyTextView::BodyTextView(QWidget* parent) : QWidget(parent), m_layoutTimer(new QTimer(this))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    // The slices off screen are laid out in turns with a rest between them: the frame that shows the
-    // body, and any input, come before the next turn rather than after all of them.
+    // The slices off screen are laid out in turns, each a rest after the event loop last went idle: the
+    // frame that shows the body, and any input, come before the next turn rather than after all of them.
     m_layoutTimer->setSingleShot(true);
     m_layoutTimer->setTimerType(Qt::PreciseTimer);
     m_layoutTimer->setInterval(kLayoutRestMs);
@@ -385,9 +386,21 @@ qreal BodyTextView::totalHeight() const
 
 void BodyTextView::scheduleLayout() const
 {
-    if (m_laidOutCharacters < m_characters && !m_layoutTimer->isActive()) {
-        m_layoutTimer->start();
+    if (m_laidOutCharacters >= m_characters || m_layoutTimer->isActive() || m_awaitingRest) {
+        return;
     }
+    // The rest counts from when the loop has nothing else to do: a timer started in the middle of the
+    // work that showed the body would be due as that work ends, and its turn would add to it.
+    m_awaitingRest = true;
+    connect(
+        QAbstractEventDispatcher::instance(thread()), &QAbstractEventDispatcher::aboutToBlock, this,
+        [this] {
+            m_awaitingRest = false;
+            if (m_laidOutCharacters < m_characters && !m_layoutTimer->isActive()) {
+                m_layoutTimer->start();
+            }
+        },
+        Qt::SingleShotConnection);
 }
 
 void BodyTextView::layOutEnds() const
@@ -458,6 +471,7 @@ void BodyTextView::layOutMore()
     QElapsedTimer spent;
     spent.start();
     bool laidOutOne = false;
+    qreal changedFrom = -1;
     for (qsizetype i = 0; i < qsizetype(m_slices.size()); ++i) {
         const Slice& next = m_slices[size_t(i)];
         if (next.height >= 0) {
@@ -467,13 +481,20 @@ void BodyTextView::layOutMore()
         if (laidOutOne && before + m_layoutNsPerCharacter * qreal(next.characters) > kBudgetNs) {
             break;
         }
+        if (changedFrom < 0) {
+            changedFrom = sliceTop(i);
+        }
         layOutSlice(i);
         laidOutOne = true;
         const qreal took = qreal(spent.nsecsElapsed() - before) / qreal(std::max<qsizetype>(next.characters, 1));
         m_layoutNsPerCharacter = m_layoutNsPerCharacter > 0 ? (m_layoutNsPerCharacter + took) / 2 : took;
     }
     updateGeometry();
-    update();
+    // What lies above the first slice laid out stays as it was; below it, what moved. A turn far below
+    // what the scroll area shows paints nothing.
+    if (changedFrom >= 0) {
+        update(0, int(std::floor(changedFrom)), width(), std::max(0, height() - int(std::floor(changedFrom))));
+    }
     scheduleLayout();
     const int shift = anchor >= 0 ? int(std::lround(sliceTop(anchor) - anchorTop)) : 0;
     if (shift != 0) {

@@ -165,6 +165,8 @@ private:
     /// What laying out one character has taken, nanoseconds; 0 before any slice was timed.
     qreal m_layoutNsPerCharacter = 0;
     QTimer* m_layoutTimer;
+    /// A turn waits for the event loop to go idle before its rest starts.
+    mutable bool m_awaitingRest = false;
     bool m_readingAside = false;
     /// The read on another thread, while one is under way.
     QObject* m_reader = nullptr;
