@@ -53,6 +53,32 @@ ThemedLabel::ThemedLabel(std::function<QColor()> color, QWidget* parent) : QLabe
     updateOnThemeChange(this);
 }
 
+int ThemedLabel::heightForWidth(int width) const
+{
+    if (m_measuredText.isNull() || text() != m_measuredText || wordWrap() != m_measuredWrapped) {
+        m_measuredText = text().isNull() ? QStringLiteral("") : text();
+        m_measuredWrapped = wordWrap();
+        m_heights.fill({-1, 0});
+    }
+    for (const auto& [known, height] : m_heights) {
+        if (known == width) {
+            return height;
+        }
+    }
+    const int height = QLabel::heightForWidth(width);
+    m_heights[m_nextHeight++ % m_heights.size()] = {width, height};
+    return height;
+}
+
+void ThemedLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange
+        || event->type() == QEvent::ContentsRectChange) {
+        m_measuredText = QString();
+    }
+    QLabel::changeEvent(event);
+}
+
 void ThemedLabel::paintEvent(QPaintEvent* event)
 {
     const QColor color = m_color();

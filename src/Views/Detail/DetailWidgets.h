@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 
 class GlassChipButton;
@@ -31,12 +32,20 @@ class ThemedLabel final : public QLabel {
 
 public:
     ThemedLabel(std::function<QColor()> color, QWidget* parent = nullptr);
+    /// Kept per width until the text or the font changes: layouts ask several times for each change
+    /// around the label, and a wrapped title is measured anew each time otherwise.
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     std::function<QColor()> m_color;
+    mutable QString m_measuredText;
+    mutable bool m_measuredWrapped = false;
+    mutable std::array<std::pair<int, int>, 4> m_heights{};
+    mutable size_t m_nextHeight = 0;
 };
 
 /// The status line: date, word count, reading time and mood in the tertiary style, separators at

@@ -264,6 +264,44 @@ void DetailRulesTest::statusLine_otherPieces_areMeasuredAgain()
     QVERIFY(after[1].left() > before[1].left());
 }
 
+void DetailRulesTest::themedLabel_heightFollowsWhatChanged_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("text") << QStringLiteral("text");
+    QTest::newRow("font") << QStringLiteral("font");
+    QTest::newRow("margins") << QStringLiteral("margins");
+    QTest::newRow("wrapping") << QStringLiteral("wrapping");
+}
+
+void DetailRulesTest::themedLabel_heightFollowsWhatChanged()
+{
+    // Heights are kept per width: each change that moves the lines is measured anew, as a plain label
+    // measures it.
+    QFETCH(QString, change);
+    // Measured once before the change; returns that height.
+    const auto set = [&](QLabel& label) {
+        label.setWordWrap(true);
+        label.setText(QStringLiteral("A title of a few words"));
+        const int before = label.heightForWidth(120);
+        if (change == QLatin1String("text")) {
+            label.setText(QStringLiteral("A title of a few words, and a good many more words after them"));
+        } else if (change == QLatin1String("font")) {
+            label.setFont(vsp::fonts::system(36, QFont::Bold));
+        } else if (change == QLatin1String("margins")) {
+            label.setContentsMargins(0, 0, 0, 40);
+        } else {
+            label.setWordWrap(false);
+        }
+        return before;
+    };
+    vsp::detail::ThemedLabel themed([] { return QColor(Qt::black); });
+    QLabel plain;
+    set(themed);
+    const int before = set(plain);
+    QVERIFY(plain.heightForWidth(120) != before);
+    QCOMPARE(themed.heightForWidth(120), plain.heightForWidth(120));
+}
+
 void DetailRulesTest::expiration_eitherSideOfMidnight_data()
 {
     QTest::addColumn<double>("date");

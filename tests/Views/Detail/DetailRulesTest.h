@@ -18,6 +18,8 @@ private Q_SLOTS:
     void statusLine();
     void statusLine_tooNarrow_endsInsideTheWidth();
     void statusLine_otherPieces_areMeasuredAgain();
+    void themedLabel_heightFollowsWhatChanged_data();
+    void themedLabel_heightFollowsWhatChanged();
     void expiration_eitherSideOfMidnight_data();
     void expiration_eitherSideOfMidnight();
     void relatedEntries_data();
