@@ -167,6 +167,7 @@ public:
     /// names it: the sound is never thrown away here.
     std::pair<std::optional<QString>, double> finish(const QString& notePath)
     {
+        const std::lock_guard finishing(m_finishing);
         close();
         const QString rawPath = m_file.fileName();
         const double seconds = m_layout.sampleRate > 0 ? double(m_frames.load()) / m_layout.sampleRate : 0;
@@ -194,6 +195,11 @@ public:
 
     /// Any thread: ends an encoding under way (see encodePcmToAac) or lets the next one run.
     void setAbort(bool abort) { m_abort = abort; }
+
+    /// Any thread but the capture's: returns once a finish under way has returned. Closing the source
+    /// can run the capture thread's events inside finish, so a discard sent meanwhile would run in the
+    /// middle of it and return before finish has written and removed its note.
+    void waitForFinish() { const std::lock_guard finished(m_finishing); }
 
     /// Any thread: the frames kept so far.
     qint64 frames() const { return m_frames.load(); }
@@ -261,6 +267,8 @@ private:
     std::atomic<qint64> m_frames = 0;
     std::atomic<bool> m_abort = false;
     std::mutex m_mutex;
+    /// Held while finish runs.
+    std::mutex m_finishing;
     Sums m_sums;
 };
 
@@ -532,6 +540,7 @@ void AudioRecorder::cancel()
         // Waited for, so no file is left when the application quits right after: an encoding under way
         // is told to end first.
         m_capture->setAbort(true);
+        m_capture->waitForFinish();
         QMetaObject::invokeMethod(
             m_capture, [capture = m_capture, path = m_path] { capture->discard(path); }, Qt::BlockingQueuedConnection);
         m_capture->setAbort(false);
