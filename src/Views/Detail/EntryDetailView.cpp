@@ -94,6 +94,39 @@ public:
     }
 };
 
+/// Holds a strip on one line at the width the strip asks for, whatever width the row has: what passes the
+/// row's edge is cut off there. The row asks for no width of its own, so a long strip of tag chips in a
+/// narrow window neither widens the page (which would cut off the body with it) nor is squeezed.
+class OneLineRow final : public QWidget {
+public:
+    explicit OneLineRow(QWidget* strip) : m_strip(strip)
+    {
+        strip->setParent(this);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return m_strip->sizeHint(); }
+    QSize minimumSizeHint() const override { return {0, m_strip->sizeHint().height()}; }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        // The strip's own layout changed (it asks its parent to lay out again), or the row comes back.
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) {
+            m_strip->resize(m_strip->sizeHint());
+            updateGeometry();
+        }
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        m_strip->resize(m_strip->sizeHint());
+    }
+
+private:
+    QWidget* m_strip;
+};
+
 QScrollArea* makeScroller(QWidget* parent, QWidget* content)
 {
     auto* scroll = new QScrollArea(parent);
@@ -368,7 +401,7 @@ QWidget* EntryDetailView::buildReadPage()
     auto* tagRow = new QHBoxLayout(m_tagRow);
     tagRow->setContentsMargins(0, 0, 0, 0);
     tagRow->setSpacing(8);
-    m_tagRowBox = padded(m_readColumn, m_tagRow, 0, 32);
+    m_tagRowBox = padded(m_readColumn, new OneLineRow(m_tagRow), 0, 32);
     m_readLayout->addWidget(m_tagRowBox);
     m_body = new BodyTextView(m_readColumn);
     m_body->setObjectName(QStringLiteral("detailBodyText"));

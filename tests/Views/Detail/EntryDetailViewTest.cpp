@@ -1148,6 +1148,29 @@ void EntryDetailViewTest::narrowWindow_readPage_prefersItsHeightAtTheWidthItHas(
     QCOMPARE(body->height(), body->heightForWidth(body->width()));
 }
 
+void EntryDetailViewTest::narrowWindow_longTagRow_keepsTheBodyInView()
+{
+    Journal j;
+    j.window.resize(j.window.minimumSize());
+    JournalEntry tagged = makeEntry(QStringLiteral("Tagged"), QStringLiteral("one more quiet morning ").repeated(40));
+    tagged.tags = {QStringLiteral("morning"), QStringLiteral("river"),    QStringLiteral("walking"),
+                   QStringLiteral("coffee"),  QStringLiteral("thoughts"), QStringLiteral("family")};
+    j.store.addEntry(tagged);
+    j.store.setSelectedEntryID(tagged.id);
+    settleLayouts();
+    BodyTextView* body = vsp::test::child<BodyTextView>(j.detail(), QStringLiteral("detailBodyText"));
+    QScrollArea* area = scrollAreaOf(body);
+    // The chips stay on one line past the column's edge; the page, and the body on it, keep the width
+    // the window gives them.
+    QList<GlassChipButton*> chips = body->parentWidget()->findChildren<GlassChipButton*>();
+    chips.removeIf([](const QWidget* chip) { return !chip->isVisible(); });
+    QCOMPARE(chips.size(), tagged.tags.size());
+    QVERIFY(chips.last()->mapTo(area->viewport(), QPoint(chips.last()->width(), 0)).x() > area->viewport()->width());
+    QVERIFY(std::all_of(chips.cbegin(), chips.cend(), [&](const QWidget* c) { return c->y() == chips.first()->y(); }));
+    QCOMPARE(area->widget()->width(), area->viewport()->width());
+    QVERIFY(body->mapTo(area->viewport(), QPoint(body->width(), 0)).x() <= area->viewport()->width());
+}
+
 void EntryDetailViewTest::tallBody_scrolledToTheEnd_showsItsLastLine()
 {
     Journal j;
