@@ -28,6 +28,7 @@ private Q_SLOTS:
     void backgroundWriting_writesTodaysBytes_data();
     void backgroundWriting_writesTodaysBytes();
     void backgroundWriting_reportsFailureThroughEventLoop();
+    void backgroundThread_givesWayOnlyItself();
     void restoredRecord_leavesTrashOnceEntriesHoldIt_data();
     void restoredRecord_leavesTrashOnceEntriesHoldIt();
     void killedDuringSave_losesNothingReportedSaved();
