@@ -3,6 +3,7 @@
 #include "Editor/DisplayBlocks.h"
 
 #include "Model/HexColor.h"
+#include "Theme/Fonts.h"
 
 #include <QFontDatabase>
 #include <QImage>
@@ -24,27 +25,14 @@ struct DesignFamily {
     QLatin1StringView fallback;
 };
 
+/// In the order of vsp::fonts::Design.
 constexpr DesignFamily kDesignFamilies[] = {
     {QLatin1StringView("Inter"), QLatin1StringView("DejaVu Sans")},
     {QLatin1StringView("Charis SIL"), QLatin1StringView("DejaVu Serif")},
     {QLatin1StringView("Comfortaa"), QLatin1StringView("DejaVu Sans")},
     {QLatin1StringView("JetBrains Mono"), QLatin1StringView("DejaVu Sans Mono")},
 };
-
-/// Where `design` stands in kDesignFamilies: anything unknown is the default.
-size_t designIndex(const QString& design)
-{
-    if (design == QLatin1String("serif")) {
-        return 1;
-    }
-    if (design == QLatin1String("rounded")) {
-        return 2;
-    }
-    if (design == QLatin1String("mono")) {
-        return 3;
-    }
-    return 0;
-}
+static_assert(int(vsp::fonts::Design::Monospaced) == 3);
 
 bool sameRgb(const QColor& a, const QColor& b)
 {
@@ -65,7 +53,7 @@ QString familyForDesign(const QString& design)
         }
         return picked;
     }();
-    return families[designIndex(design)];
+    return families[size_t(vsp::fonts::designFromName(design))];
 }
 
 double sanitizedFontSize(double size, double fallback)

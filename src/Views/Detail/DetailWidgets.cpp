@@ -51,14 +51,20 @@ ThemedLabel::ThemedLabel(std::function<QColor()> color, QWidget* parent) : QLabe
 {
     setTextFormat(Qt::PlainText);
     updateOnThemeChange(this);
+    forgetHeights();
+}
+
+void ThemedLabel::forgetHeights() const
+{
+    m_heights.fill({-1, 0});
 }
 
 int ThemedLabel::heightForWidth(int width) const
 {
-    if (m_measuredText.isNull() || text() != m_measuredText || wordWrap() != m_measuredWrapped) {
-        m_measuredText = text().isNull() ? QStringLiteral("") : text();
+    if (text() != m_measuredText || wordWrap() != m_measuredWrapped) {
+        m_measuredText = text();
         m_measuredWrapped = wordWrap();
-        m_heights.fill({-1, 0});
+        forgetHeights();
     }
     for (const auto& [known, height] : m_heights) {
         if (known == width) {
@@ -74,7 +80,7 @@ void ThemedLabel::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange
         || event->type() == QEvent::ContentsRectChange) {
-        m_measuredText = QString();
+        forgetHeights();
     }
     QLabel::changeEvent(event);
 }

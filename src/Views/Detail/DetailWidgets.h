@@ -41,9 +41,12 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void forgetHeights() const;
+
     std::function<QColor()> m_color;
     mutable QString m_measuredText;
     mutable bool m_measuredWrapped = false;
+    /// Width and height pairs; a width of -1 marks a free place.
     mutable std::array<std::pair<int, int>, 4> m_heights{};
     mutable size_t m_nextHeight = 0;
 };
