@@ -43,7 +43,9 @@ struct Piece {
     /// A text that may be shortened with "…" when room is short (the condition and the place name).
     bool elidable = false;
 
-    qreal width() const { return symbol.isEmpty() ? QFontMetricsF(font).horizontalAdvance(text) : symbolSize; }
+    // Measured through the kept widths: the chips are measured many times over for every size asked and
+    // every paint.
+    qreal width() const { return symbol.isEmpty() ? vsp::fonts::advance(font, text) : symbolSize; }
 };
 
 QList<QList<Piece>> chipsOf(const std::optional<QString>& symbol, const std::optional<double>& temp,
@@ -102,9 +104,8 @@ void fitChips(QList<QList<Piece>>& chips, qreal available)
             if (!piece.elidable) {
                 continue;
             }
-            const QFontMetricsF metrics(piece.font);
             const qreal room = std::max<qreal>(0, piece.width() - excess);
-            QString shortened = metrics.elidedText(piece.text, Qt::ElideRight, room);
+            QString shortened = vsp::fonts::elidedRight(piece.font, piece.text, room);
             if (shortened.isEmpty()) {
                 shortened = QStringLiteral("…");
             }

@@ -38,7 +38,7 @@ class BodyTextView final : public QWidget {
 public:
     /// The most characters (UTF-16 units) one slice holds, unless one display block alone is longer:
     /// a screen of text or so, laid out in a millisecond or two.
-    static constexpr int kSliceCharacters = 2000;
+    static constexpr int kSliceCharacters = 1000;
     /// Rich text longer than this (bytes of RTF) is read on another thread; until it has been read the
     /// body draws nothing and keeps a height estimated from the plain body's length.
     static constexpr qsizetype kReadAsideBytes = 1024 * 1024;
