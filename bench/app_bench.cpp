@@ -35,7 +35,8 @@
 //
 // For finding where a stretch goes: VESPERLOG_BENCH_STRETCHES prints each timed input's longest stretch
 // with its CLOCK_MONOTONIC bounds (as `perf record -k CLOCK_MONOTONIC` stamps samples) and the GUI
-// thread's processor time in it, which tells work from waiting; VESPERLOG_BENCH_PAINTS prints every
+// thread's processor time in it, which tells work from waiting, with the time it waited for a processor
+// and how often it blocked; VESPERLOG_BENCH_PAINTS prints every
 // paint and layout request with its time, widget and rectangle.
 
 #include "common/BenchResults.h"
@@ -84,6 +85,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,6 +99,40 @@ long long threadCpuNs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+/// What keeps the GUI thread from its work besides the work itself: the time it was ready to run but
+/// waited for a processor (the run queue's delay, from /proc/thread-self/schedstat), and how often it
+/// blocked (voluntary context switches). Read only while stretches are printed.
+struct ThreadWaits {
+    long long runDelayNs = 0;
+    long long blocks = 0;
+    ThreadWaits operator-(const ThreadWaits& o) const { return {runDelayNs - o.runDelayNs, blocks - o.blocks}; }
+};
+
+ThreadWaits threadWaits()
+{
+    static const bool wanted = qEnvironmentVariableIsSet("VESPERLOG_BENCH_STRETCHES");
+    ThreadWaits waits;
+    if (!wanted) {
+        return waits;
+    }
+    static thread_local const int schedstat = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    char text[128];
+    const ssize_t n = schedstat >= 0 ? ::pread(schedstat, text, sizeof text - 1, 0) : -1;
+    unsigned long long running = 0;
+    unsigned long long delay = 0;
+    if (n > 0) {
+        text[n] = 0;
+        if (std::sscanf(text, "%llu %llu", &running, &delay) == 2) {
+            waits.runDelayNs = static_cast<long long>(delay);
+        }
+    }
+    rusage usage{};
+    if (getrusage(RUSAGE_THREAD, &usage) == 0) {
+        waits.blocks = usage.ru_nvcsw;
+    }
+    return waits;
 }
 
 long long nowNs()
@@ -120,6 +157,7 @@ public:
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
             m_blockedAt = nowNs();
             m_blockedCpu = threadCpuNs();
+            m_blockedWaits = threadWaits();
         });
         connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { endRest(); });
         QCoreApplication::instance()->installEventFilter(this);
@@ -146,8 +184,10 @@ public:
     {
         m_rests.clear();
         m_restCpu.clear();
+        m_restWaits.clear();
         m_paints.clear();
         m_clearedCpu = threadCpuNs();
+        m_clearedWaits = threadWaits();
     }
 
     /// Milliseconds of work in [from, to): the time not spent resting.
@@ -165,8 +205,10 @@ public:
         long long longest = 0;
         long long longestFrom = t;
         long long longestCpu = 0;
+        ThreadWaits longestWaits;
         long long from = t;
         long long fromCpu = m_clearedCpu;
+        ThreadWaits fromWaits = m_clearedWaits;
         for (size_t i = 0; i < m_rests.size(); ++i) {
             const auto [blocked, awoke] = m_rests[i];
             if (awoke <= t) {
@@ -176,15 +218,19 @@ public:
                 longest = blocked - from;
                 longestFrom = from;
                 longestCpu = m_restCpu[i].first - fromCpu;
+                longestWaits = m_restWaits[i].first - fromWaits;
             }
             from = std::max(from, awoke);
             fromCpu = m_restCpu[i].second;
+            fromWaits = m_restWaits[i].second;
         }
         // For a profiler's samples to be cut to the stretch: CLOCK_MONOTONIC, as `perf record -k
-        // CLOCK_MONOTONIC` stamps them.
+        // CLOCK_MONOTONIC` stamps them. What is neither processor time nor a wait for a processor went to
+        // blocking, or to the host running something else (a virtual machine's steal).
         if (qEnvironmentVariableIsSet("VESPERLOG_BENCH_STRETCHES")) {
-            std::printf("longest stretch from=%lld to=%lld cpu=%.1f ms\n", longestFrom, longestFrom + longest,
-                        double(longestCpu) / 1e6);
+            std::printf("longest stretch from=%lld to=%lld cpu=%.1f ms runqueue=%.1f ms blocked=%lld\n", longestFrom,
+                        longestFrom + longest, double(longestCpu) / 1e6, double(longestWaits.runDelayNs) / 1e6,
+                        longestWaits.blocks);
         }
         return double(longest) / 1e6;
     }
@@ -249,6 +295,7 @@ private:
         const long long now = nowNs();
         m_rests.push_back({m_blockedAt, now});
         m_restCpu.push_back({m_blockedCpu, threadCpuNs()});
+        m_restWaits.push_back({m_blockedWaits, threadWaits()});
         if (m_loop && now - m_blockedAt >= m_quietNs) {
             m_loop->quit();
         }
@@ -259,7 +306,11 @@ private:
     std::vector<std::pair<long long, long long>> m_rests;
     /// The GUI thread's processor time at each rest's start and end.
     std::vector<std::pair<long long, long long>> m_restCpu;
+    /// The same for what the thread waited for.
+    std::vector<std::pair<ThreadWaits, ThreadWaits>> m_restWaits;
     long long m_blockedCpu = 0;
+    ThreadWaits m_blockedWaits;
+    ThreadWaits m_clearedWaits;
     long long m_clearedCpu = 0;
     std::vector<long long> m_paints;
     long long m_blockedAt = -1;

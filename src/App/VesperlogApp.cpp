@@ -17,6 +17,7 @@
 #include "Model/MoodStore.h"
 #include "Model/NotificationCenter.h"
 #include "Model/NotificationManager.h"
+#include "Model/ThreadPriority.h"
 #include "Platform/ColorSchemePortal.h"
 #include "Platform/DesktopNotifications.h"
 #include "Platform/DisplayLoss.h"
@@ -38,6 +39,7 @@
 #include "Views/Sidebar/SidebarFooter.h"
 #include "Views/Sidebar/SidebarView.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -268,7 +270,11 @@ void VesperlogApp::connectReactions()
     connect(&notifications, &AppNotifications::VspUpdateRequested, this, &VesperlogApp::presentUpdateSheet);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &VesperlogApp::applicationWillTerminate);
     // Every way of quitting (menu, tray, the last window closed) arrives as the application's Quit event.
+    // The filter sees every event of the GUI thread, which tells background work when the window is busy
+    // (see waitForGuiRest()); the loop's rest ends that.
     qApp->installEventFilter(this);
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            &vsp::guiThreadResting);
     m_leaveCheck = new QTimer(this);
     // Named, so tests run it instead of waiting.
     m_leaveCheck->setObjectName(QStringLiteral("leaveCheckTimer"));
@@ -308,6 +314,7 @@ void VesperlogApp::applicationWillTerminate()
 
 bool VesperlogApp::eventFilter(QObject* watched, QEvent* event)
 {
+    vsp::guiThreadBusy();
     if (watched == qApp && event->type() == QEvent::Quit) {
         // Taken here in full: Qt would go on to ask every window to close and give up at the first that
         // refuses (the first-run introduction does until it is completed).

@@ -83,7 +83,14 @@ JournalWriteResult JournalFileWriter::write(const JournalSnapshot& snapshot)
         std::vector<StoredPlacement> placements;
         const auto produce = [&](const ByteSink& sink) {
             placements.clear();
-            return m_entriesFile.produce(written, kPieceBytes, sink, &placements);
+            // Piece by piece while the window is not busy with an input or a frame.
+            waitForGuiRest();
+            const ByteSink between = [&sink](const QByteArray& piece) {
+                const bool taken = sink(piece);
+                waitForGuiRest();
+                return taken;
+            };
+            return m_entriesFile.produce(written, kPieceBytes, between, &placements);
         };
         // The entries that did not change are copied from the file written last; a write that failed
         // while copying is tried once more encoding every entry.
@@ -192,6 +199,8 @@ void BackgroundJournalWriter::run()
             // more to write, the pages go back to the system rather than staying with the process
             // (about a millisecond at 10,000 entries).
             lock.unlock();
+            // Trimming holds each heap's lock, the GUI thread's included.
+            waitForGuiRest();
             malloc_trim(0);
             lock.lock();
         }

@@ -1,9 +1,33 @@
 #include "Model/ThreadPriority.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <ctime>
+#include <mutex>
+
 #include <sched.h>
 #include <sys/resource.h>
 
 namespace vsp {
+
+namespace {
+
+/// When the GUI thread started its current stretch of work (CLOCK_MONOTONIC, ns), 0 while it rests.
+std::atomic<long long> g_busySince{0};
+std::atomic<int> g_waiting{0};
+std::mutex g_restMutex;
+std::condition_variable g_rested;
+thread_local bool t_guiThread = false;
+
+long long monotonicNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+} // namespace
 
 void yieldToGuiThread()
 {
@@ -16,6 +40,45 @@ void yieldToGuiThread()
         return setpriority(PRIO_PROCESS, 0, kBackgroundNiceness) == 0 || idle;
     }();
     (void)lowered;
+}
+
+void guiThreadBusy()
+{
+    t_guiThread = true;
+    // Called for every event: the clock is read only as a stretch starts.
+    if (g_busySince.load(std::memory_order_relaxed) == 0) {
+        g_busySince.store(monotonicNs());
+    }
+}
+
+void guiThreadResting()
+{
+    t_guiThread = true;
+    g_busySince.store(0);
+    if (g_waiting.load() > 0) {
+        const std::lock_guard lock(g_restMutex);
+        g_rested.notify_all();
+    }
+}
+
+void waitForGuiRest()
+{
+    if (t_guiThread) {
+        return;
+    }
+    const long long since = g_busySince.load();
+    if (since == 0) {
+        return;
+    }
+    const long long left = since + kGuiRestWaitMs * 1000000LL - monotonicNs();
+    if (left <= 0) {
+        return;
+    }
+    std::unique_lock lock(g_restMutex);
+    ++g_waiting;
+    // Until this stretch ends (a later one is not waited for).
+    g_rested.wait_for(lock, std::chrono::nanoseconds(left), [since] { return g_busySince.load() != since; });
+    --g_waiting;
 }
 
 } // namespace vsp

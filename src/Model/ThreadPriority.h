@@ -14,4 +14,19 @@ inline constexpr int kBackgroundNiceness = 19;
 /// the thread; where neither can be changed the thread runs as before.
 void yieldToGuiThread();
 
+/// The longest a piece of background work waits for the GUI thread to rest: about a frame.
+inline constexpr int kGuiRestWaitMs = 16;
+
+/// Called on the GUI thread as it starts handling something (an input, a timer, a frame) and as it is
+/// about to rest: background work keeps out of the way in between.
+void guiThreadBusy();
+void guiThreadResting();
+
+/// Called between the pieces of background work that would otherwise run beside the GUI thread: waits
+/// while the GUI thread handles an input or draws a frame, at most `kGuiRestWaitMs` from when it started.
+/// Even in the idle class a thread woken on the GUI thread's processor can be given it for a scheduler
+/// tick (4 ms) once the GUI thread is preempted by anything. Returns at once while the GUI thread rests,
+/// where nothing reported on it, and on the GUI thread itself.
+void waitForGuiRest();
+
 } // namespace vsp

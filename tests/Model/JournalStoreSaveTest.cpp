@@ -12,11 +12,13 @@
 #include "Model/ThreadPriority.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -489,6 +491,23 @@ void JournalStoreSaveTest::backgroundThread_givesWayOnlyItself()
     QCOMPARE(niceness, vsp::kBackgroundNiceness);
     QCOMPARE(sched_getscheduler(0), guiPolicy);
     QCOMPARE(getpriority(PRIO_PROCESS, 0), guiNiceness);
+}
+
+void JournalStoreSaveTest::backgroundWrite_waitsWhileTheWindowWorks()
+{
+    // This thread plays the GUI thread, busy with an input from here on and never resting: the write
+    // starts only once the wait has run out.
+    writeJournal({entry(QStringLiteral("old"))});
+    JournalStore store(fixtures::fixtureClock().function());
+    store.setBackgroundWriting(true);
+    const auto rest = qScopeGuard([] { vsp::guiThreadResting(); });
+    QElapsedTimer busy;
+    busy.start();
+    vsp::guiThreadBusy();
+    store.addEntry(entry(QStringLiteral("new")));
+    QVERIFY(store.waitForSaves(30000));
+    QVERIFY(busy.elapsed() >= vsp::kGuiRestWaitMs);
+    QCOMPARE(readJournal().size(), 2);
 }
 
 void JournalStoreSaveTest::restoredRecord_leavesTrashOnceEntriesHoldIt_data()

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void backgroundWriting_writesTodaysBytes();
     void backgroundWriting_reportsFailureThroughEventLoop();
     void backgroundThread_givesWayOnlyItself();
+    void backgroundWrite_waitsWhileTheWindowWorks();
     void restoredRecord_leavesTrashOnceEntriesHoldIt_data();
     void restoredRecord_leavesTrashOnceEntriesHoldIt();
     void killedDuringSave_losesNothingReportedSaved();
