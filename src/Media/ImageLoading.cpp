@@ -156,8 +156,10 @@ QFuture<QImage> frameOnPool(const QImage& source, QSize frame, ImageContentMode 
 void startOnDecodePool(std::function<void()> work)
 {
     decodePool().start([work = std::move(work)] {
-        // Decoding yields to the GUI thread: the window does not stutter while a gallery decodes.
+        // Decoding yields to the GUI thread: the window does not stutter while a gallery decodes. A
+        // decode asked for while an entry is being shown starts once it has been drawn.
         vsp::yieldToGuiThread();
+        vsp::waitForGuiRest();
         work();
     });
 }
