@@ -231,6 +231,8 @@ public:
             std::printf("longest stretch from=%lld to=%lld cpu=%.1f ms runqueue=%.1f ms blocked=%lld\n", longestFrom,
                         longestFrom + longest, double(longestCpu) / 1e6, double(longestWaits.runDelayNs) / 1e6,
                         longestWaits.blocks);
+            // Whole, before the window's warnings on stderr can land in the middle of it.
+            std::fflush(stdout);
         }
         return double(longest) / 1e6;
     }
