@@ -94,28 +94,29 @@ namespace {
 
 using vsp::bench::Result;
 
-long long threadCpuNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
-
-/// What keeps the GUI thread from its work besides the work itself: the time it was ready to run but
-/// waited for a processor (the run queue's delay, from /proc/thread-self/schedstat), and how often it
-/// blocked (voluntary context switches). Read only while stretches are printed.
-struct ThreadWaits {
+/// The calling thread's clocks: its processor time and, only while stretches are printed, what kept it
+/// from its work besides the work itself: the time it was ready to run but waited for a processor (the
+/// run queue's delay, from /proc/thread-self/schedstat), and how often it blocked (voluntary context
+/// switches).
+struct ThreadClock {
+    long long cpuNs = 0;
     long long runDelayNs = 0;
     long long blocks = 0;
-    ThreadWaits operator-(const ThreadWaits& o) const { return {runDelayNs - o.runDelayNs, blocks - o.blocks}; }
+    ThreadClock operator-(const ThreadClock& o) const
+    {
+        return {cpuNs - o.cpuNs, runDelayNs - o.runDelayNs, blocks - o.blocks};
+    }
 };
 
-ThreadWaits threadWaits()
+ThreadClock threadClock()
 {
     static const bool wanted = qEnvironmentVariableIsSet("VESPERLOG_BENCH_STRETCHES");
-    ThreadWaits waits;
+    ThreadClock now;
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    now.cpuNs = static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
     if (!wanted) {
-        return waits;
+        return now;
     }
     static thread_local const int schedstat = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
     char text[128];
@@ -125,14 +126,14 @@ ThreadWaits threadWaits()
     if (n > 0) {
         text[n] = 0;
         if (std::sscanf(text, "%llu %llu", &running, &delay) == 2) {
-            waits.runDelayNs = static_cast<long long>(delay);
+            now.runDelayNs = static_cast<long long>(delay);
         }
     }
     rusage usage{};
     if (getrusage(RUSAGE_THREAD, &usage) == 0) {
-        waits.blocks = usage.ru_nvcsw;
+        now.blocks = usage.ru_nvcsw;
     }
-    return waits;
+    return now;
 }
 
 long long nowNs()
@@ -156,8 +157,7 @@ public:
         auto* dispatcher = QAbstractEventDispatcher::instance();
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
             m_blockedAt = nowNs();
-            m_blockedCpu = threadCpuNs();
-            m_blockedWaits = threadWaits();
+            m_blockedClock = threadClock();
         });
         connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { endRest(); });
         QCoreApplication::instance()->installEventFilter(this);
@@ -183,11 +183,9 @@ public:
     void clear()
     {
         m_rests.clear();
-        m_restCpu.clear();
-        m_restWaits.clear();
+        m_restClocks.clear();
         m_paints.clear();
-        m_clearedCpu = threadCpuNs();
-        m_clearedWaits = threadWaits();
+        m_clearedClock = threadClock();
     }
 
     /// Milliseconds of work in [from, to): the time not spent resting.
@@ -204,11 +202,9 @@ public:
     {
         long long longest = 0;
         long long longestFrom = t;
-        long long longestCpu = 0;
-        ThreadWaits longestWaits;
+        ThreadClock longestClock;
         long long from = t;
-        long long fromCpu = m_clearedCpu;
-        ThreadWaits fromWaits = m_clearedWaits;
+        ThreadClock fromClock = m_clearedClock;
         for (size_t i = 0; i < m_rests.size(); ++i) {
             const auto [blocked, awoke] = m_rests[i];
             if (awoke <= t) {
@@ -217,20 +213,18 @@ public:
             if (blocked - from > longest) {
                 longest = blocked - from;
                 longestFrom = from;
-                longestCpu = m_restCpu[i].first - fromCpu;
-                longestWaits = m_restWaits[i].first - fromWaits;
+                longestClock = m_restClocks[i].first - fromClock;
             }
             from = std::max(from, awoke);
-            fromCpu = m_restCpu[i].second;
-            fromWaits = m_restWaits[i].second;
+            fromClock = m_restClocks[i].second;
         }
         // For a profiler's samples to be cut to the stretch: CLOCK_MONOTONIC, as `perf record -k
         // CLOCK_MONOTONIC` stamps them. What is neither processor time nor a wait for a processor went to
         // blocking, or to the host running something else (a virtual machine's steal).
         if (qEnvironmentVariableIsSet("VESPERLOG_BENCH_STRETCHES")) {
             std::printf("longest stretch from=%lld to=%lld cpu=%.1f ms runqueue=%.1f ms blocked=%lld\n", longestFrom,
-                        longestFrom + longest, double(longestCpu) / 1e6, double(longestWaits.runDelayNs) / 1e6,
-                        longestWaits.blocks);
+                        longestFrom + longest, double(longestClock.cpuNs) / 1e6, double(longestClock.runDelayNs) / 1e6,
+                        longestClock.blocks);
             // Whole, before the window's warnings on stderr can land in the middle of it.
             std::fflush(stdout);
         }
@@ -296,8 +290,7 @@ private:
         }
         const long long now = nowNs();
         m_rests.push_back({m_blockedAt, now});
-        m_restCpu.push_back({m_blockedCpu, threadCpuNs()});
-        m_restWaits.push_back({m_blockedWaits, threadWaits()});
+        m_restClocks.push_back({m_blockedClock, threadClock()});
         if (m_loop && now - m_blockedAt >= m_quietNs) {
             m_loop->quit();
         }
@@ -306,14 +299,10 @@ private:
 
     QObject* m_window;
     std::vector<std::pair<long long, long long>> m_rests;
-    /// The GUI thread's processor time at each rest's start and end.
-    std::vector<std::pair<long long, long long>> m_restCpu;
-    /// The same for what the thread waited for.
-    std::vector<std::pair<ThreadWaits, ThreadWaits>> m_restWaits;
-    long long m_blockedCpu = 0;
-    ThreadWaits m_blockedWaits;
-    ThreadWaits m_clearedWaits;
-    long long m_clearedCpu = 0;
+    /// The GUI thread's clocks at each rest's start and end.
+    std::vector<std::pair<ThreadClock, ThreadClock>> m_restClocks;
+    ThreadClock m_blockedClock;
+    ThreadClock m_clearedClock;
     std::vector<long long> m_paints;
     long long m_blockedAt = -1;
     long long m_quietNs = 0;

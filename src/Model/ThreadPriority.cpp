@@ -3,7 +3,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <ctime>
 #include <mutex>
 
 #include <sched.h>
@@ -13,18 +12,17 @@ namespace vsp {
 
 namespace {
 
-/// When the GUI thread started its current stretch of work (CLOCK_MONOTONIC, ns), 0 while it rests.
+/// When the GUI thread started its current stretch of work (steady clock, ns), 0 while it rests.
 std::atomic<long long> g_busySince{0};
 std::atomic<int> g_waiting{0};
 std::mutex g_restMutex;
 std::condition_variable g_rested;
 thread_local bool t_guiThread = false;
 
-long long monotonicNs()
+long long nowNs()
 {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace
@@ -47,7 +45,7 @@ void guiThreadBusy()
     t_guiThread = true;
     // Called for every event: the clock is read only as a stretch starts.
     if (g_busySince.load(std::memory_order_relaxed) == 0) {
-        g_busySince.store(monotonicNs());
+        g_busySince.store(nowNs());
     }
 }
 
@@ -70,7 +68,7 @@ void waitForGuiRest()
     if (since == 0) {
         return;
     }
-    const long long left = since + kGuiRestWaitMs * 1000000LL - monotonicNs();
+    const long long left = since + kGuiRestWaitMs * 1000000LL - nowNs();
     if (left <= 0) {
         return;
     }
