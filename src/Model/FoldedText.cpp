@@ -1,5 +1,7 @@
 #include "Model/FoldedText.h"
 
+#include "Model/BytePacking.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -8,6 +10,9 @@
 namespace {
 
 constexpr qsizetype kHeaderBytes = 8;
+/// Set in the folded byte count of a packed text, whose header has the packed size after it.
+constexpr quint32 kPackedFlag = 0x80000000u;
+constexpr qsizetype kPackedHeaderBytes = 12;
 
 unsigned char* putUtf8(unsigned char* o, char32_t c)
 {
@@ -296,8 +301,9 @@ FoldedText FoldedText::fromUtf8(std::string_view utf8)
 void FoldedText::shareBuffer(std::span<FoldedText* const> texts)
 {
     qsizetype total = 0;
-    for (const FoldedText* text : texts) {
+    for (FoldedText* text : texts) {
         if (!text->m_data.isEmpty()) {
+            *text = text->packed();
             total += text->m_data.size() + 1;
         }
     }
@@ -325,17 +331,124 @@ void FoldedText::shareBuffer(std::span<FoldedText* const> texts)
     }
 }
 
-qsizetype FoldedText::size() const
+FoldedText FoldedText::packed() const
 {
-    return m_data.isEmpty() ? 0 : qsizetype(readHeader(m_data, 0));
+    const qsizetype size = foldedSize();
+    if (isPacked() || size < kPackFrom) {
+        return *this;
+    }
+    const QByteArrayView records = this->records();
+    QByteArray out(kPackedHeaderBytes + vsp::packedSizeBound(size) + records.size(), Qt::Uninitialized);
+    const char* const folded = m_data.constData() + kHeaderBytes;
+    const qsizetype packedSize = vsp::packBytes({folded, size_t(size)}, out.data() + kPackedHeaderBytes);
+    if (packedSize > size - size / 8) {
+        return *this;
+    }
+    // Read back before the text is let go of: a packing that did not give the very bytes keeps them.
+    thread_local std::string check;
+    check.resize(size_t(size));
+    const bool same =
+        vsp::unpackBytes({out.constData() + kPackedHeaderBytes, size_t(packedSize)}, check.data(), size, size) == size
+        && std::memcmp(check.data(), folded, size_t(size)) == 0;
+    if (check.capacity() > size_t(64 * 1024)) {
+        std::string().swap(check);
+    }
+    if (!same) {
+        return *this;
+    }
+    const quint32 header[3] = {readHeader(m_data, 0), quint32(size) | kPackedFlag, quint32(packedSize)};
+    std::memcpy(out.data(), header, sizeof header);
+    std::memcpy(out.data() + kPackedHeaderBytes + packedSize, records.constData(), size_t(records.size()));
+    out.truncate(kPackedHeaderBytes + packedSize + records.size());
+    FoldedText text;
+    text.m_data = std::move(out);
+    return text;
 }
 
-QByteArrayView FoldedText::folded() const
+bool FoldedText::isPacked() const
+{
+    return !m_data.isEmpty() && (readHeader(m_data, 1) & kPackedFlag) != 0;
+}
+
+qsizetype FoldedText::foldedSize() const
+{
+    return m_data.isEmpty() ? 0 : qsizetype(readHeader(m_data, 1) & ~kPackedFlag);
+}
+
+QByteArrayView FoldedText::records() const
 {
     if (m_data.isEmpty()) {
         return {};
     }
-    return QByteArrayView(m_data.constData() + kHeaderBytes, qsizetype(readHeader(m_data, 1)));
+    const qsizetype start =
+        isPacked() ? kPackedHeaderBytes + qsizetype(readHeader(m_data, 2)) : kHeaderBytes + foldedSize();
+    return QByteArrayView(m_data).sliced(start);
+}
+
+const char* FoldedText::foldedPrefix(qsizetype wanted) const
+{
+    if (m_data.isEmpty()) {
+        return nullptr;
+    }
+    if (!isPacked()) {
+        return m_data.constData() + kHeaderBytes;
+    }
+    // Kept per thread, as the builder's scratch is, and not at the size of the longest text.
+    thread_local std::string scratch;
+    const qsizetype size = foldedSize();
+    if (scratch.capacity() > size_t(64 * 1024) && size <= 64 * 1024) {
+        std::string().swap(scratch);
+    }
+    scratch.resize(size_t(size));
+    const std::string_view packed(m_data.constData() + kPackedHeaderBytes, size_t(readHeader(m_data, 2)));
+    // Made by this process and read back when made: it cannot fail.
+    vsp::unpackBytes(packed, scratch.data(), size, std::min(wanted, size));
+    return scratch.data();
+}
+
+QByteArrayView FoldedText::folded(QByteArray& scratch) const
+{
+    if (!isPacked()) {
+        return m_data.isEmpty() ? QByteArrayView() : QByteArrayView(m_data.constData() + kHeaderBytes, foldedSize());
+    }
+    scratch.resize(foldedSize());
+    copyFolded(scratch.data());
+    return scratch;
+}
+
+char* FoldedText::copyFolded(char* out) const
+{
+    const qsizetype size = foldedSize();
+    if (isPacked()) {
+        vsp::unpackBytes({m_data.constData() + kPackedHeaderBytes, size_t(readHeader(m_data, 2))}, out, size, size);
+    } else if (size > 0) {
+        std::memcpy(out, m_data.constData() + kHeaderBytes, size_t(size));
+    }
+    return out + size;
+}
+
+bool operator==(const FoldedText& a, const FoldedText& b)
+{
+    if (a.isPacked() == b.isPacked()) {
+        // The same text always packs the same way.
+        return a.m_data == b.m_data;
+    }
+    const qsizetype size = a.foldedSize();
+    return a.size() == b.size() && size == b.foldedSize() && a.records() == b.records()
+           && std::memcmp(a.foldedPrefix(size), b.foldedPrefix(size), size_t(size)) == 0;
+}
+
+size_t qHash(const FoldedText& text, size_t seed) noexcept
+{
+    const QByteArrayView records = text.records();
+    const qsizetype size = text.foldedSize();
+    seed = qHashBits(text.foldedPrefix(size), size_t(size), seed);
+    return qHashBits(records.constData(), size_t(records.size()), seed);
+}
+
+qsizetype FoldedText::size() const
+{
+    return m_data.isEmpty() ? 0 : qsizetype(readHeader(m_data, 0));
 }
 
 QString FoldedText::toString() const
@@ -356,10 +469,12 @@ QString FoldedText::decode(qsizetype units) const
     QString out(units, Qt::Uninitialized);
     char16_t* o = reinterpret_cast<char16_t*>(out.data());
     char16_t* const outEnd = o + units;
-    const auto* p = reinterpret_cast<const unsigned char*>(m_data.constData()) + kHeaderBytes;
-    const auto* const end = p + readHeader(m_data, 1);
-    const auto* record = end;
-    const auto* const recordsEnd = reinterpret_cast<const unsigned char*>(m_data.constData()) + m_data.size();
+    // No unit takes more than three folded bytes (a pair of units, four).
+    const auto* p = reinterpret_cast<const unsigned char*>(foldedPrefix(units * 3 + 4));
+    const auto* const end = p + foldedSize();
+    const QByteArrayView changes = records();
+    const auto* record = reinterpret_cast<const unsigned char*>(changes.constData());
+    const auto* const recordsEnd = record + changes.size();
     const auto* changeAt = record < recordsEnd ? p + takeNumber(record) : end;
     // Writes one code point, or as QString::left does only its first half when one unit is left.
     const auto put = [&](char32_t c) {
@@ -393,9 +508,8 @@ QString FoldedText::decode(qsizetype units) const
 
 int FoldedText::wordCount() const
 {
-    const QByteArrayView text = folded();
-    const auto* p = reinterpret_cast<const unsigned char*>(text.constData());
-    const auto* const end = p + text.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(foldedPrefix(foldedSize()));
+    const auto* const end = p + foldedSize();
     int count = 0;
     bool inWord = false;
     while (p < end) {

@@ -20,7 +20,8 @@ char* foldForSearch(QStringView text, char* out);
 
 /// A text kept the way search reads it: case-folded (as `foldForSearch` folds) and in UTF-8, with the
 /// few characters folding changed noted beside it, so the text itself comes back exactly. A body is
-/// held once, in about half the memory of a QString, and searched where it lies.
+/// held once, in about half the memory of a QString, and searched where it lies; a long one, packed,
+/// in about a quarter (see isPacked()).
 ///
 /// One implicitly shared buffer: copies are cheap and share it until one of them is given a new text.
 /// `toString()` rebuilds the QString on each call; reading many times a second wants `left()` or a copy.
@@ -39,10 +40,14 @@ public:
     /// reads them), folded straight from it.
     static FoldedText fromUtf8(std::string_view utf8);
     /// Moves the texts that `texts` point at into one buffer they share, as texts kept together for long
-    /// (a journal's bodies) want: one allocation for all rather than one each. Each reads, compares and
-    /// hashes as before and gets a new identity(); one given a new text leaves the buffer, which is freed
-    /// with the last of its texts (until then it keeps the bytes of those that left).
+    /// (a journal's bodies) want: one allocation for all rather than one each, and long texts packed
+    /// (see isPacked()). Each reads, compares and hashes as before and gets a new identity(); one given
+    /// a new text leaves the buffer, which is freed with the last of its texts (until then it keeps the
+    /// bytes of those that left).
     static void shareBuffer(std::span<FoldedText* const> texts);
+    /// Folded texts of at least this many bytes are packed by shareBuffer() when packing saves an
+    /// eighth or more.
+    static constexpr qsizetype kPackFrom = 1024;
 
     QString toString() const;
     operator QString() const { return toString(); }
@@ -58,28 +63,45 @@ public:
     /// changes letters, so the count is the text's own.
     int wordCount() const;
 
-    /// The folded UTF-8 text, what a search looks in.
-    QByteArrayView folded() const;
+    /// The folded UTF-8 text, what a search looks in: where it lies, or, for a packed text, unpacked
+    /// into `scratch`.
+    QByteArrayView folded(QByteArray& scratch) const;
+    /// The number of bytes of the folded text.
+    qsizetype foldedSize() const;
+    /// Writes the foldedSize() bytes of the folded text to `out`; returns one past the last.
+    char* copyFolded(char* out) const;
+    /// Whether the folded text is kept packed (vsp::packBytes()): about half the memory, unpacked
+    /// whenever it is read. A loaded journal's long bodies are kept so; search unpacks them once into
+    /// its index.
+    bool isPacked() const;
     /// The same for copies that share one text, different for texts given apart (equal or not): a
     /// cheap test that a text has not been replaced since it was last looked at.
     const void* identity() const { return m_data.constData(); }
 
-    friend bool operator==(const FoldedText& a, const FoldedText& b) { return a.m_data == b.m_data; }
+    friend bool operator==(const FoldedText& a, const FoldedText& b);
     friend bool operator!=(const FoldedText& a, const FoldedText& b) { return !(a == b); }
     friend bool operator==(const FoldedText& a, const QString& b) { return a.size() == b.size() && a.toString() == b; }
     friend bool operator!=(const FoldedText& a, const QString& b) { return !(a == b); }
     friend bool operator==(const QString& a, const FoldedText& b) { return b == a; }
     friend bool operator!=(const QString& a, const FoldedText& b) { return !(b == a); }
-    friend size_t qHash(const FoldedText& text, size_t seed = 0) noexcept
-    {
-        return qHashBits(text.m_data.constData(), size_t(text.m_data.size()), seed);
-    }
+    friend size_t qHash(const FoldedText& text, size_t seed) noexcept;
 
 private:
     QString decode(qsizetype units) const;
+    /// The folded bytes, at least the first `wanted` of them: where they lie, or unpacked into this
+    /// thread's scratch (valid until the next unpacking on the thread).
+    const char* foldedPrefix(qsizetype wanted) const;
+    /// The records of changed characters.
+    QByteArrayView records() const;
+    /// The folded text packed (or, when packing saves too little, as it is).
+    FoldedText packed() const;
 
     /// Empty for an empty text; otherwise a header (UTF-16 length, folded byte count; four bytes each),
     /// the folded bytes, then one record per changed character: the folded bytes since the last one
-    /// and the original code point (or lone surrogate), each as an unsigned LEB128 number.
+    /// and the original code point (or lone surrogate), each as an unsigned LEB128 number. Packed, the
+    /// byte count has its top bit set and is followed by the packed size (four bytes), and the packed
+    /// bytes stand for the folded ones.
     QByteArray m_data;
 };
+
+size_t qHash(const FoldedText& text, size_t seed = 0) noexcept;

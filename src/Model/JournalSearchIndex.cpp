@@ -147,7 +147,7 @@ JournalSearchIndex::JournalSearchIndex(const EntryList& entries, int threads, co
         Blocks& blocks = *m_blocks[size_t(part)];
         for (qsizetype i = first; i < last && !(cancelled && cancelled->load()); ++i) {
             foldAt(i, blocks);
-            bytes[size_t(part)] += m_texts[size_t(i)].titleSize + m_texts[size_t(i)].tagsSize;
+            bytes[size_t(part)] += blockBytes(m_texts[size_t(i)]);
         }
     });
     for (const qsizetype b : bytes) {
@@ -167,7 +167,10 @@ void JournalSearchIndex::foldAt(qsizetype i, Blocks& blocks)
     for (const QString& tag : e.tags) {
         bound += size_t(foldedSizeBound(tag)) + 1;
     }
-    char* const start = blocks.reserve(bound);
+    // A body the entry keeps packed is unpacked here, after the tags; any other is read where it lies.
+    const bool ownBody = e.body.isPacked();
+    const auto bodySize = std::uint32_t(e.body.foldedSize());
+    char* const start = blocks.reserve(bound + (ownBody ? bodySize : 0));
     char* o = foldForSearch(e.title, start);
     *o++ = '\0';
     const auto titleSize = std::uint32_t(o - start);
@@ -176,12 +179,14 @@ void JournalSearchIndex::foldAt(qsizetype i, Blocks& blocks)
         o = foldForSearch(tag, o);
         *o++ = '\0';
     }
-    const size_t used = size_t(o - start);
-    blocks.finish(used);
-    const QByteArrayView body = e.body.folded();
-    m_texts[size_t(i)] = {
-        start, body.constData(), titleSize, std::uint32_t(body.size()), std::uint32_t(used) - titleSize,
-        true,  e.isArchived,     e.date};
+    const auto tagsSize = std::uint32_t(o - start) - titleSize;
+    QByteArray unused;
+    const char* body = ownBody ? o : e.body.folded(unused).constData();
+    if (ownBody) {
+        o = e.body.copyFolded(o);
+    }
+    blocks.finish(size_t(o - start));
+    m_texts[size_t(i)] = {start, body, titleSize, bodySize, tagsSize, true, ownBody, e.isArchived, e.date};
 }
 
 void JournalSearchIndex::follow(const EntryList& entries)
@@ -234,7 +239,7 @@ void JournalSearchIndex::follow(const EntryList& entries)
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (!m_texts[size_t(i)].ready) {
             foldAt(i, blocks);
-            m_liveBytes += m_texts[size_t(i)].titleSize + m_texts[size_t(i)].tagsSize;
+            m_liveBytes += blockBytes(m_texts[size_t(i)]);
         }
     }
     m_allReady = true;
@@ -288,7 +293,7 @@ bool JournalSearchIndex::followFewChanged(const EntryList& entries)
     for (qsizetype i = head; i < head + added; ++i) {
         if (!m_texts[size_t(i)].ready) {
             foldAt(i, blocks);
-            m_liveBytes += m_texts[size_t(i)].titleSize + m_texts[size_t(i)].tagsSize;
+            m_liveBytes += blockBytes(m_texts[size_t(i)]);
         }
     }
     compactIfWasteful();
@@ -298,8 +303,8 @@ bool JournalSearchIndex::followFewChanged(const EntryList& entries)
 void JournalSearchIndex::dropText(size_t i)
 {
     if (m_texts[i].ready) {
-        m_deadBytes += m_texts[i].titleSize + m_texts[i].tagsSize;
-        m_liveBytes -= m_texts[i].titleSize + m_texts[i].tagsSize;
+        m_deadBytes += blockBytes(m_texts[i]);
+        m_liveBytes -= blockBytes(m_texts[i]);
     }
 }
 
@@ -310,11 +315,14 @@ void JournalSearchIndex::compactIfWasteful()
     }
     auto fresh = std::make_unique<Blocks>();
     for (Text& text : m_texts) {
-        const size_t size = text.titleSize + text.tagsSize;
+        const auto size = size_t(blockBytes(text));
         char* to = fresh->reserve(size);
         std::memcpy(to, text.head, size);
         fresh->finish(size);
         text.head = to;
+        if (text.ownBody) {
+            text.body = to + text.titleSize + text.tagsSize;
+        }
     }
     m_blocks.clear();
     m_blocks.push_back(std::move(fresh));
@@ -353,7 +361,8 @@ qsizetype JournalSearchIndex::find(qsizetype i, const QByteArray& q, std::uint32
         return std::string_view(folded.constData(), size_t(folded.size())).find(query) != std::string_view::npos;
     };
     const auto fieldHolds = [&](const QString& field) { return holds(foldForSearch(field)); };
-    return fieldHolds(e.title) || holds(e.body.folded()) || std::any_of(e.tags.cbegin(), e.tags.cend(), fieldHolds)
+    return fieldHolds(e.title) || holds(QByteArrayView(text.body, text.bodySize))
+                   || std::any_of(e.tags.cbegin(), e.tags.cend(), fieldHolds)
                ? 0
                : -1;
 }

@@ -58,15 +58,18 @@ public:
 
 private:
     struct Text {
-        /// "title\0" and then "\0tag\0tag\0…", in the blocks.
+        /// "title\0" and then "\0tag\0tag\0…" (and an own body), in the blocks.
         const char* head = nullptr;
-        /// The folded body, in the entry's own buffer (which the index's copy of the list keeps).
+        /// The folded body, in the entry's own buffer (which the index's copy of the list keeps), or,
+        /// for a body the entry keeps packed, unpacked in the blocks after the tags.
         const char* body = nullptr;
         std::uint32_t titleSize = 0;
         std::uint32_t bodySize = 0;
         std::uint32_t tagsSize = 0;
         /// Whether `data` holds the entry's text (false until folded).
         bool ready = false;
+        /// Whether the body is in the blocks rather than the entry's buffer.
+        bool ownBody = false;
         /// The entry's `isArchived`, kept here so a search reads nothing but the texts.
         bool archived = false;
         /// The entry's `date`, kept here so ordering the matches reads no entry either.
@@ -82,6 +85,8 @@ private:
     /// nothing, for any other list.
     bool followFewChanged(const EntryList& entries);
     static constexpr qsizetype kFewChanged = 64;
+    /// The bytes of text `t` in the blocks.
+    static qsizetype blockBytes(const Text& t) { return t.titleSize + t.tagsSize + (t.ownBody ? t.bodySize : 0); }
     /// Counts the text of entry i as no longer used.
     void dropText(size_t i);
     /// Copies the live texts into fresh blocks once changed entries have left as much dead text.

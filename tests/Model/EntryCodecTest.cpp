@@ -1,6 +1,7 @@
 #include "EntryCodecTest.h"
 
 #include "Model/AggregateMembers.h"
+#include "Model/BytePacking.h"
 #include "Model/Dates.h"
 #include "Model/EncodedJournal.h"
 #include "Model/EntryCodec.h"
@@ -12,6 +13,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -843,30 +845,44 @@ void EntryCodecTest::addDays_keepsTimeOfDayAndFraction()
 void EntryCodecTest::foldedText_givesBackTheText_data()
 {
     QTest::addColumn<QString>("text");
+    // Whether kept with others for long it is packed.
+    QTest::addColumn<bool>("packs");
     const auto units = [](std::initializer_list<char16_t> list) {
         return QString(reinterpret_cast<const QChar*>(list.begin()), qsizetype(list.size()));
     };
-    QTest::newRow("empty") << QString();
-    QTest::newRow("lower ASCII") << QStringLiteral("walk by the river");
-    QTest::newRow("capitals") << QStringLiteral("I Met ANNA at NOON.");
-    QTest::newRow("Latin") << QStringLiteral("Überraschung: naïve RÉSUMÉ, Straße, ẞ");
-    QTest::newRow("Greek and Cyrillic") << QStringLiteral("ΣΊΣΥΦΟΣ σίσυφος ς Москва МОСКВА");
-    QTest::newRow("folds to ASCII") << QStringLiteral("\u212A is K, \u017F is s, \u0130 stays");
-    QTest::newRow("grows when folded") << QStringLiteral("\u023A\u023E and more");
-    QTest::newRow("emoji and other planes") << QStringLiteral("🌿 \U00010400\U00010428 done");
-    QTest::newRow("zero and controls") << units({u'a', 0, u'B', u'\n', u'\t', 0x1F, u'C'});
-    QTest::newRow("lone surrogates") << units({u'A', 0xD800, u'b', 0xDC00, 0xDBFF});
-    QTest::newRow("surrogate pair last") << units({u'x', 0xD83C, 0xDF3F});
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("lower ASCII") << QStringLiteral("walk by the river") << false;
+    QTest::newRow("capitals") << QStringLiteral("I Met ANNA at NOON.") << false;
+    QTest::newRow("Latin") << QStringLiteral("Überraschung: naïve RÉSUMÉ, Straße, ẞ") << false;
+    QTest::newRow("Greek and Cyrillic") << QStringLiteral("ΣΊΣΥΦΟΣ σίσυφος ς Москва МОСКВА") << false;
+    QTest::newRow("folds to ASCII") << QStringLiteral("\u212A is K, \u017F is s, \u0130 stays") << false;
+    QTest::newRow("grows when folded") << QStringLiteral("\u023A\u023E and more") << false;
+    QTest::newRow("emoji and other planes") << QStringLiteral("🌿 \U00010400\U00010428 done") << false;
+    QTest::newRow("zero and controls") << units({u'a', 0, u'B', u'\n', u'\t', 0x1F, u'C'}) << false;
+    QTest::newRow("lone surrogates") << units({u'A', 0xD800, u'b', 0xDC00, 0xDBFF}) << false;
+    QTest::newRow("surrogate pair last") << units({u'x', 0xD83C, 0xDF3F}) << false;
+    QString prose;
+    for (int i = 0; prose.size() < 3000; ++i) {
+        prose += QStringLiteral("Day %1: Walked to the RIVER with Anna, straße and été, \u023A 🌿\n").arg(i);
+    }
+    QTest::newRow("long prose") << prose + units({0xD800}) << true;
+    QString scattered;
+    for (int i = 0; i < 2000; ++i) {
+        scattered += QChar(u'a' + QRandomGenerator::global()->bounded(26));
+    }
+    QTest::newRow("long, nothing repeats") << scattered << false;
 }
 
 void EntryCodecTest::foldedText_givesBackTheText()
 {
     QFETCH(QString, text);
+    QFETCH(bool, packs);
     const FoldedText folded(text);
     QCOMPARE(folded.toString(), text);
     QCOMPARE(folded.size(), text.size());
     QCOMPARE(folded.isEmpty(), text.isEmpty());
-    QCOMPARE(folded.folded().toByteArray(), foldForSearch(text));
+    QByteArray scratch;
+    QCOMPARE(folded.folded(scratch).toByteArray(), foldForSearch(text));
     for (qsizetype n = 0; n <= text.size() + 1; ++n) {
         QCOMPARE(folded.left(n), text.left(n));
     }
@@ -889,14 +905,78 @@ void EntryCodecTest::foldedText_givesBackTheText()
     FoldedText::shareBuffer(texts);
     QCOMPARE(shared.toString(), text);
     QCOMPARE(shared.left(3), text.left(3));
-    QCOMPARE(shared.folded().toByteArray(), foldForSearch(text));
+    QCOMPARE(shared.folded(scratch).toByteArray(), foldForSearch(text));
     QVERIFY(shared == folded);
     QCOMPARE(qHash(shared), qHash(folded));
     QCOMPARE(before.toString(), QStringLiteral("Ab"));
-    QCOMPARE(after.folded().toByteArray(), QByteArray("cd"));
+    QCOMPARE(after.folded(scratch).toByteArray(), QByteArray("cd"));
     QCOMPARE(shared.identity() == folded.identity(), text.isEmpty());
+    // A long one is kept packed, and reads as it did.
+    QCOMPARE(shared.isPacked(), packs);
+    QCOMPARE(shared.size(), text.size());
+    QCOMPARE(shared.wordCount(), folded.wordCount());
+    QByteArray copied(shared.foldedSize(), Qt::Uninitialized);
+    QCOMPARE(shared.copyFolded(copied.data()), copied.constData() + copied.size());
+    QCOMPARE(copied, foldForSearch(text));
+    for (const qsizetype n : {qsizetype(1), text.size() / 2, text.size() - 1}) {
+        QCOMPARE(shared.left(n), text.left(n));
+    }
+    QVERIFY(shared != FoldedText(text + u'x'));
     after = FoldedText(QStringLiteral("Ef"));
     before.clear();
     QCOMPARE(shared.toString(), text);
     QCOMPARE(after.toString(), QStringLiteral("Ef"));
+}
+
+void EntryCodecTest::bytePacking_roundTrips_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const auto scattered = [](qsizetype n) {
+        QByteArray out(n, Qt::Uninitialized);
+        QRandomGenerator rng(42);
+        for (char& c : out) {
+            c = char(rng.bounded(256));
+        }
+        return out;
+    };
+    QByteArray prose;
+    while (prose.size() < 20000) {
+        prose += "walked to the river, then home; the river was high. ";
+        prose += QByteArray::number(prose.size());
+    }
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("shorter than a match") << QByteArray("abc");
+    QTest::newRow("prose") << prose;
+    QTest::newRow("one byte over and over") << QByteArray(70000, 'x');
+    QTest::newRow("nothing repeats") << scattered(5000);
+    QTest::newRow("repeat at the farthest distance") << scattered(65535).repeated(2);
+    QTest::newRow("repeat out of reach") << scattered(65536).repeated(2);
+}
+
+void EntryCodecTest::bytePacking_roundTrips()
+{
+    QFETCH(QByteArray, bytes);
+    const std::string_view in(bytes.constData(), size_t(bytes.size()));
+    const qsizetype size = bytes.size();
+    QByteArray packed(packedSizeBound(size), Qt::Uninitialized);
+    packed.truncate(packBytes(in, packed.data()));
+    QByteArray again(packedSizeBound(size), Qt::Uninitialized);
+    again.truncate(packBytes(in, again.data()));
+    QCOMPARE(again, packed);
+    const std::string_view stream(packed.constData(), size_t(packed.size()));
+    QByteArray out(size, Qt::Uninitialized);
+    QCOMPARE(unpackBytes(stream, out.data(), size, size), size);
+    QCOMPARE(out, bytes);
+    // A prefix asked for comes out whole, perhaps with more after it.
+    for (const qsizetype wanted : {qsizetype(1), size / 3, size - 1}) {
+        out.fill('\0');
+        const qsizetype got = unpackBytes(stream, out.data(), size, wanted);
+        QVERIFY(got >= std::min(wanted, size) && got <= size);
+        QCOMPARE(out.left(got), bytes.left(got));
+    }
+    // A stream that does not unpack to the size given is refused, and writes no further than that size.
+    QCOMPARE(unpackBytes(stream, out.data(), size + 1, size + 1), -1);
+    if (size > 0) {
+        QCOMPARE(unpackBytes(stream, out.data(), size - 1, size - 1), -1);
+    }
 }

@@ -385,7 +385,8 @@ void JournalStoreQueriesTest::search_typedQueries_matchAFreshSearch()
     for (int i = 0; i < 5000; ++i) {
         JournalEntry e = entry(words[next(quint32(words.size()))], localMoment(-1 - int(next(900))));
         QString body = e.body;
-        for (quint32 w = next(24); w > 0; --w) {
+        // One in eight long enough to be kept packed.
+        for (quint32 w = next(8) == 0 ? 300 + next(300) : next(24); w > 0; --w) {
             body += words[next(quint32(words.size()))] + (next(5) == 0 ? u"\n"_qs : u" "_qs);
         }
         e.body = body;
@@ -398,6 +399,8 @@ void JournalStoreQueriesTest::search_typedQueries_matchAFreshSearch()
     writeJournal(journal);
     JournalStore store(fixtures::fixtureClock().function());
     store.setSelectedSection(inArchive ? NavSection::Archive : NavSection::Journal);
+    QVERIFY(std::any_of(store.entries().begin(), store.entries().end(),
+                        [](const JournalEntry& e) { return e.body.isPacked(); }));
     store.prepareSearch();
     for (const QString& query : std::as_const(typed)) {
         store.setSearchQuery(query);
@@ -416,6 +419,34 @@ void JournalStoreQueriesTest::search_typedQueries_matchAFreshSearch()
                          [](const JournalEntry& a, const JournalEntry& b) { return a.date > b.date; });
         QVERIFY2(!expected.isEmpty(), qPrintable(query));
         QCOMPARE(found, expected);
+    }
+}
+
+void JournalStoreQueriesTest::search_manyEditsOfLongBodies_keepFindingThem()
+{
+    // Long bodies are kept packed and searched in the index's unpacked copies: edits leave old copies
+    // behind until the index gathers the live ones into fresh memory, which must keep every body found.
+    QList<JournalEntry> journal;
+    for (int i = 0; i < 40; ++i) {
+        JournalEntry e = entry(QStringLiteral("entry %1").arg(i), localMoment(-1 - i));
+        e.body =
+            QStringLiteral("The tide came in over the flats. ").repeated(1500) + QStringLiteral("Marker%1.").arg(i);
+        journal.append(e);
+    }
+    writeJournal(journal);
+    JournalStore store(fixtures::fixtureClock().function());
+    QVERIFY(store.entries().first().body.isPacked());
+    store.setSearchQuery(QStringLiteral("marker"));
+    for (int round = 0; round < 2; ++round) {
+        for (JournalEntry& e : journal) {
+            e.title += u'+';
+            store.updateEntry(e);
+            QCOMPARE(store.filteredEntries().size(), journal.size());
+        }
+    }
+    for (const int i : {0, 17, 39}) {
+        store.setSearchQuery(QStringLiteral("MARKER%1.").arg(i));
+        QCOMPARE(titles(store.filteredEntries()), QStringList{journal[i].title});
     }
 }
 

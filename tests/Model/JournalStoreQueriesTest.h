@@ -21,6 +21,7 @@ private Q_SLOTS:
     void search_narrowing_seesChangesAndPreparedText();
     void search_typedQueries_matchAFreshSearch_data();
     void search_typedQueries_matchAFreshSearch();
+    void search_manyEditsOfLongBodies_keepFindingThem();
     void today_excludesArchivedAndYesterday();
     void sort_isStableInBothDirections();
     void onThisDay_earlierYearsOnlyNewestFirst_data();
