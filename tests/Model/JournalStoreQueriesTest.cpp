@@ -439,8 +439,10 @@ void JournalStoreQueriesTest::search_manyEditsOfLongBodies_keepFindingThem()
     store.setSearchQuery(QStringLiteral("marker"));
     for (int round = 0; round < 2; ++round) {
         for (JournalEntry& e : journal) {
-            e.title += u'+';
-            store.updateEntry(e);
+            // Changed as the store holds it, body packed, and written from there.
+            JournalEntry held = *store.entry(e.id);
+            held.title = e.title += u'+';
+            store.updateEntry(held);
             QCOMPARE(store.filteredEntries().size(), journal.size());
         }
     }
@@ -448,6 +450,10 @@ void JournalStoreQueriesTest::search_manyEditsOfLongBodies_keepFindingThem()
         store.setSearchQuery(QStringLiteral("MARKER%1.").arg(i));
         QCOMPARE(titles(store.filteredEntries()), QStringList{journal[i].title});
     }
+    store.waitForSaves();
+    const JournalStore reread(fixtures::fixtureClock().function());
+    QCOMPARE(reread.entries().toList(), store.entries().toList());
+    QCOMPARE(reread.entries().last().body.toString(), journal.last().body.toString());
 }
 
 void JournalStoreQueriesTest::today_excludesArchivedAndYesterday()
