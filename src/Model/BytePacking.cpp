@@ -1,10 +1,14 @@
 #include "Model/BytePacking.h"
 
+#include <bit>
 #include <cstring>
 
 namespace vsp {
 
 namespace {
+
+// Matches are measured eight bytes at a time, the first differing byte found from the low end.
+static_assert(std::endian::native == std::endian::little);
 
 constexpr qsizetype kMinMatch = 4;
 constexpr qsizetype kMaxDistance = 65535;
@@ -95,7 +99,19 @@ qsizetype packBytes(std::string_view bytes, char* out)
             continue;
         }
         qsizetype length = kMinMatch;
-        while (i + length < n && src[candidate + length] == src[i + length]) {
+        // Eight bytes at a time while they last; the first that differs ends the match.
+        while (i + length + 8 <= n) {
+            quint64 a = 0;
+            quint64 b = 0;
+            std::memcpy(&a, src + candidate + length, 8);
+            std::memcpy(&b, src + i + length, 8);
+            if (a != b) {
+                length += std::countr_zero(a ^ b) / 8;
+                break;
+            }
+            length += 8;
+        }
+        while (i + length < n && (i + length + 8 > n) && src[candidate + length] == src[i + length]) {
             ++length;
         }
         o = putSequence(o, src + anchor, i - anchor, i - candidate, length);
@@ -123,7 +139,12 @@ qsizetype unpackBytes(std::string_view packed, char* out, qsizetype size, qsizet
         if (literals > end - p || literals > size - at) {
             return -1;
         }
-        std::memcpy(out + at, p, size_t(literals));
+        if (literals <= 16 && end - p >= 16 && size - at >= 16) {
+            // A short run as two fixed moves (the bytes after it are written over later).
+            std::memcpy(out + at, p, 16);
+        } else {
+            std::memcpy(out + at, p, size_t(literals));
+        }
         p += literals;
         at += literals;
         if (p == end) {
@@ -146,7 +167,12 @@ qsizetype unpackBytes(std::string_view packed, char* out, qsizetype size, qsizet
             return -1;
         }
         const char* from = out + at - distance;
-        if (distance >= length) {
+        if (distance >= 8 && size - at >= length + 8) {
+            // Eight bytes at a time, each already written, the last move running past the match.
+            for (qsizetype k = 0; k < length; k += 8) {
+                std::memcpy(out + at + k, from + k, 8);
+            }
+        } else if (distance >= length) {
             std::memcpy(out + at, from, size_t(length));
         } else {
             // The match runs into what it writes: a repeating pattern, copied a byte at a time.
