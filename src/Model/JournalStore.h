@@ -246,6 +246,10 @@ public:
     /// Folds every entry's text for searching on another thread, so no keystroke pays for it; entries
     /// changed meanwhile fold when first searched. Without it, search folds on first use.
     void prepareSearch();
+    /// Lets go of the folded text made for searching (a copy of every title and tag, and of every long
+    /// body unpacked: tens of megabytes in a large journal) once no search is wanted for a while, as when
+    /// the search field closes. The next search folds again.
+    void endSearch();
     /// Non-archived entries of today's month and day in earlier years, newest first.
     QList<JournalEntry> onThisDayEntries() const;
     std::optional<JournalEntry> selectedEntry() const;

@@ -12,6 +12,8 @@
 #include <QThreadPool>
 #include <QVarLengthArray>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -315,6 +317,17 @@ void JournalStore::prepareSearch()
         promise->set_value(
             std::make_unique<vsp::JournalSearchIndex>(snapshot, SearchState::searchThreads(), cancelled.get()));
     });
+}
+
+void JournalStore::endSearch()
+{
+    if (!m_search) {
+        return;
+    }
+    // Folding still under way is cancelled and waited for here; the index's memory goes back to the
+    // system on another thread.
+    m_search.reset();
+    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
 }
 
 QList<JournalEntry> JournalStore::onThisDayEntries() const

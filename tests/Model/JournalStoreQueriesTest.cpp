@@ -456,6 +456,25 @@ void JournalStoreQueriesTest::search_manyEditsOfLongBodies_keepFindingThem()
     QCOMPARE(reread.entries().last().body.toString(), journal.last().body.toString());
 }
 
+void JournalStoreQueriesTest::search_ended_foldsAgainForTheNext()
+{
+    const JournalEntry apple = entry(QStringLiteral("apple"), localMoment(-1));
+    JournalEntry pear = entry(QStringLiteral("pear"), localMoment(-2));
+    writeJournal({apple, pear});
+    JournalStore store(fixtures::fixtureClock().function());
+    // Ended while the folding may still be under way, then searched.
+    store.prepareSearch();
+    store.endSearch();
+    store.setSearchQuery(QStringLiteral("apple"));
+    QCOMPARE(titles(store.filteredEntries()), QStringList{apple.title});
+    // Ended with the query still set; an entry changed before the next search is found as it is now.
+    store.endSearch();
+    pear.title = QStringLiteral("apple pear");
+    store.updateEntry(pear);
+    store.endSearch();
+    QCOMPARE(titles(store.filteredEntries()), (QStringList{apple.title, pear.title}));
+}
+
 void JournalStoreQueriesTest::today_excludesArchivedAndYesterday()
 {
     writeJournal(sampleJournal());

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void search_typedQueries_matchAFreshSearch_data();
     void search_typedQueries_matchAFreshSearch();
     void search_manyEditsOfLongBodies_keepFindingThem();
+    void search_ended_foldsAgainForTheNext();
     void today_excludesArchivedAndYesterday();
     void sort_isStableInBothDirections();
     void onThisDay_earlierYearsOnlyNewestFirst_data();

@@ -321,6 +321,7 @@ void EntryListView::setShowSearch(bool shown)
     if (!shown) {
         closeSearchField();
         m_store.setSearchQuery(QString());
+        m_store.endSearch();
         return;
     }
     if (m_showSearch) {
