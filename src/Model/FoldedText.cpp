@@ -13,6 +13,21 @@ constexpr qsizetype kHeaderBytes = 8;
 /// Set in the folded byte count of a packed text, whose header has the packed size after it.
 constexpr quint32 kPackedFlag = 0x80000000u;
 constexpr qsizetype kPackedHeaderBytes = 12;
+/// Room kept per thread for scratch, for texts of up to some 20,000 characters (most bodies are far
+/// shorter): the loading threads live on in the pool, and room for a journal's longest body would stay
+/// resident in each of them for the rest of the run.
+constexpr size_t kKeptScratchBytes = 64 * 1024;
+
+/// `scratch` with room for `size` bytes, let go of first when it keeps far more room than a text of that
+/// size needs.
+char* scratchFor(std::string& scratch, qsizetype size)
+{
+    if (scratch.capacity() > kKeptScratchBytes && size_t(size) <= kKeptScratchBytes) {
+        std::string().swap(scratch);
+    }
+    scratch.resize(size_t(size));
+    return scratch.data();
+}
 
 unsigned char* putUtf8(unsigned char* o, char32_t c)
 {
@@ -122,8 +137,7 @@ public:
     ~Builder()
     {
         // The scratch stays with the thread for the next text, but not at the size of the longest one
-        // it ever folded: the loading threads live on in the pool, and a journal's longest body (three
-        // bytes of room per character) would stay resident in each of them for the rest of the run.
+        // it ever folded (three bytes of room per character).
         if (t_folded.capacity() > kKeptScratchBytes) {
             std::string().swap(t_folded);
             std::string().swap(t_records);
@@ -188,9 +202,6 @@ private:
         m_o = putUtf8(m_o, folded);
         t_changes.push_back({at, quint32(original), quint32(m_o - m_start)});
     }
-
-    /// Room kept for texts of up to some 20,000 characters (most bodies are far shorter).
-    static constexpr size_t kKeptScratchBytes = 64 * 1024;
 
     struct Change {
         quint32 at;
@@ -346,14 +357,9 @@ FoldedText FoldedText::packed() const
     }
     // Read back before the text is let go of: a packing that did not give the very bytes keeps them.
     thread_local std::string check;
-    check.resize(size_t(size));
-    const bool same =
-        vsp::unpackBytes({out.constData() + kPackedHeaderBytes, size_t(packedSize)}, check.data(), size, size) == size
-        && std::memcmp(check.data(), folded, size_t(size)) == 0;
-    if (check.capacity() > size_t(64 * 1024)) {
-        std::string().swap(check);
-    }
-    if (!same) {
+    char* const back = scratchFor(check, size);
+    if (vsp::unpackBytes({out.constData() + kPackedHeaderBytes, size_t(packedSize)}, back, size, size) != size
+        || std::memcmp(back, folded, size_t(size)) != 0) {
         return *this;
     }
     const quint32 header[3] = {readHeader(m_data, 0), quint32(size) | kPackedFlag, quint32(packedSize)};
@@ -393,17 +399,18 @@ const char* FoldedText::foldedPrefix(qsizetype wanted) const
     if (!isPacked()) {
         return m_data.constData() + kHeaderBytes;
     }
-    // Kept per thread, as the builder's scratch is, and not at the size of the longest text.
+    // Kept per thread, as the builder's scratch is.
     thread_local std::string scratch;
     const qsizetype size = foldedSize();
-    if (scratch.capacity() > size_t(64 * 1024) && size <= 64 * 1024) {
-        std::string().swap(scratch);
-    }
-    scratch.resize(size_t(size));
-    const std::string_view packed(m_data.constData() + kPackedHeaderBytes, size_t(readHeader(m_data, 2)));
+    char* const out = scratchFor(scratch, size);
     // Made by this process and read back when made: it cannot fail.
-    vsp::unpackBytes(packed, scratch.data(), size, std::min(wanted, size));
-    return scratch.data();
+    vsp::unpackBytes(packedBytes(), out, size, std::min(wanted, size));
+    return out;
+}
+
+std::string_view FoldedText::packedBytes() const
+{
+    return {m_data.constData() + kPackedHeaderBytes, size_t(readHeader(m_data, 2))};
 }
 
 QByteArrayView FoldedText::folded(QByteArray& scratch) const
@@ -420,7 +427,7 @@ char* FoldedText::copyFolded(char* out) const
 {
     const qsizetype size = foldedSize();
     if (isPacked()) {
-        vsp::unpackBytes({m_data.constData() + kPackedHeaderBytes, size_t(readHeader(m_data, 2))}, out, size, size);
+        vsp::unpackBytes(packedBytes(), out, size, size);
     } else if (size > 0) {
         std::memcpy(out, m_data.constData() + kHeaderBytes, size_t(size));
     }

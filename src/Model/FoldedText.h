@@ -93,6 +93,8 @@ private:
     const char* foldedPrefix(qsizetype wanted) const;
     /// The records of changed characters.
     QByteArrayView records() const;
+    /// The packed folded bytes of a packed text.
+    std::string_view packedBytes() const;
     /// The folded text packed (or, when packing saves too little, as it is).
     FoldedText packed() const;
 
