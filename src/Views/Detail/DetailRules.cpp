@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QStandardPaths>
 #include <QThreadPool>
 
@@ -78,6 +79,10 @@ QHash<QByteArray, QString> readPatternFile()
 void keepPatterns(const QHash<QByteArray, QString>& found)
 {
     QThreadPool::globalInstance()->start([found] {
+        // One at a time: two locales found at once would each read the file before the other wrote it,
+        // and the later write would drop the patterns of the earlier.
+        static QMutex writing;
+        const QMutexLocker lock(&writing);
         QHash<QByteArray, QString> patterns = readPatternFile();
         // Lines of other ICU versions and locales stay up to a bound; the file never grows past it.
         constexpr qsizetype kMostLines = 256;
