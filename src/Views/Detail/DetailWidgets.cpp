@@ -16,6 +16,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -71,9 +72,52 @@ int ThemedLabel::heightForWidth(int width) const
             return height;
         }
     }
-    const int height = QLabel::heightForWidth(width);
+    int height = 0;
+    if (wordWrap() && !text().isEmpty()) {
+        QTextLayout lines(QString(), font());
+        const QMargins margins = contentsMargins();
+        height = int(std::ceil(layOutLines(lines, width))) + margins.top() + margins.bottom() + 2 * margin();
+    } else {
+        height = QLabel::heightForWidth(width);
+    }
     m_heights[m_nextHeight++ % m_heights.size()] = {width, height};
     return height;
+}
+
+QSize ThemedLabel::minimumSizeHint() const
+{
+    const QSize least = QLabel::minimumSizeHint();
+    if (!wordWrap()) {
+        return least;
+    }
+    const QMargins margins = contentsMargins();
+    return {margins.left() + margins.right() + 2 * margin(), least.height()};
+}
+
+qreal ThemedLabel::layOutLines(QTextLayout& layout, int width) const
+{
+    const QMargins margins = contentsMargins();
+    const qreal lineWidth = std::max(1, width - margins.left() - margins.right() - 2 * margin());
+    QString shown = text();
+    shown.replace(u'\n', QChar::LineSeparator);
+    layout.setText(shown);
+    QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(layoutDirection());
+    layout.setTextOption(option);
+    const qreal leading = QFontMetricsF(font()).leading();
+    qreal y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(lineWidth);
+        if (line.lineNumber() > 0) {
+            y += leading;
+        }
+        line.setPosition({0, y});
+        y += line.height();
+    }
+    layout.endLayout();
+    return y;
 }
 
 void ThemedLabel::changeEvent(QEvent* event)
@@ -93,7 +137,22 @@ void ThemedLabel::paintEvent(QPaintEvent* event)
         pal.setColor(QPalette::WindowText, color);
         setPalette(pal);
     }
-    QLabel::paintEvent(event);
+    if (!wordWrap() || text().isEmpty()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QTextLayout lines(QString(), font());
+    const qreal height = layOutLines(lines, width());
+    const QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    qreal top = box.top();
+    if (alignment() & Qt::AlignBottom) {
+        top = box.bottom() + 1 - height;
+    } else if (alignment() & Qt::AlignVCenter) {
+        top = box.top() + (box.height() - height) / 2;
+    }
+    QPainter p(this);
+    p.setPen(color);
+    lines.draw(&p, QPointF(box.left(), std::max<qreal>(box.top(), top)));
 }
 
 // ------------------------------------------------------------------------------------------ StatusLineView

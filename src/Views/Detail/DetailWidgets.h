@@ -16,6 +16,7 @@ class GlassChipButton;
 class JournalStore;
 class QDateEdit;
 class QGraphicsOpacityEffect;
+class QTextLayout;
 class QVariantAnimation;
 class TransitionSlot;
 
@@ -26,7 +27,9 @@ namespace vsp::detail {
 /// The current moment as a record date; the detail asks it for every date it classifies or shows.
 using Clock = std::function<double()>;
 
-/// A label of plain text whose colour is a theme colour, resolved when painting.
+/// A label of plain text whose colour is a theme colour, resolved when painting. Wrapped, it breaks a
+/// word wider than itself where the word meets its edge, and asks for no width: a long word in a title
+/// would otherwise widen the page past a narrow window and cut off the body beside it.
 class ThemedLabel final : public QLabel {
     Q_OBJECT
 
@@ -35,6 +38,7 @@ public:
     /// Kept per width until the text or the font changes: layouts ask several times for each change
     /// around the label, and a wrapped title is measured anew each time otherwise.
     int heightForWidth(int width) const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -42,6 +46,8 @@ protected:
 
 private:
     void forgetHeights() const;
+    /// The text in lines within the contents at `width`, placed from the top; returns their height.
+    qreal layOutLines(QTextLayout& layout, int width) const;
 
     std::function<QColor()> m_color;
     mutable QString m_measuredText;

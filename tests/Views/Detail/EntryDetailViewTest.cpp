@@ -1148,27 +1148,53 @@ void EntryDetailViewTest::narrowWindow_readPage_prefersItsHeightAtTheWidthItHas(
     QCOMPARE(body->height(), body->heightForWidth(body->width()));
 }
 
-void EntryDetailViewTest::narrowWindow_longTagRow_keepsTheBodyInView()
+void EntryDetailViewTest::narrowWindow_keepsTheBodyInView_data()
 {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("tags");
+    QTest::addColumn<bool>("titleBreaks");
+    QTest::newRow("long tag row") << QStringLiteral("Tagged")
+                                  << QStringList{QStringLiteral("morning"),  QStringLiteral("river"),
+                                                 QStringLiteral("walking"),  QStringLiteral("coffee"),
+                                                 QStringLiteral("thoughts"), QStringLiteral("family")}
+                                  << false;
+    QTest::newRow("title word wider than the column")
+        << QStringLiteral("Incomprehensibilities everywhere") << QStringList{} << true;
+}
+
+void EntryDetailViewTest::narrowWindow_keepsTheBodyInView()
+{
+    QFETCH(QString, title);
+    QFETCH(QStringList, tags);
+    QFETCH(bool, titleBreaks);
     Journal j;
     j.window.resize(j.window.minimumSize());
-    JournalEntry tagged = makeEntry(QStringLiteral("Tagged"), QStringLiteral("one more quiet morning ").repeated(40));
-    tagged.tags = {QStringLiteral("morning"), QStringLiteral("river"),    QStringLiteral("walking"),
-                   QStringLiteral("coffee"),  QStringLiteral("thoughts"), QStringLiteral("family")};
-    j.store.addEntry(tagged);
-    j.store.setSelectedEntryID(tagged.id);
+    JournalEntry entry = makeEntry(title, QStringLiteral("one more quiet morning ").repeated(40));
+    entry.tags = tags;
+    j.store.addEntry(entry);
+    j.store.setSelectedEntryID(entry.id);
     settleLayouts();
     BodyTextView* body = vsp::test::child<BodyTextView>(j.detail(), QStringLiteral("detailBodyText"));
     QScrollArea* area = scrollAreaOf(body);
-    // The chips stay on one line past the column's edge; the page, and the body on it, keep the width
-    // the window gives them.
-    QList<GlassChipButton*> chips = body->parentWidget()->findChildren<GlassChipButton*>();
-    chips.removeIf([](const QWidget* chip) { return !chip->isVisible(); });
-    QCOMPARE(chips.size(), tagged.tags.size());
-    QVERIFY(chips.last()->mapTo(area->viewport(), QPoint(chips.last()->width(), 0)).x() > area->viewport()->width());
-    QVERIFY(std::all_of(chips.cbegin(), chips.cend(), [&](const QWidget* c) { return c->y() == chips.first()->y(); }));
+    // The page, and the body on it, keep the width the window gives them.
     QCOMPARE(area->widget()->width(), area->viewport()->width());
     QVERIFY(body->mapTo(area->viewport(), QPoint(body->width(), 0)).x() <= area->viewport()->width());
+    // The chips stay on one line past the column's edge.
+    QList<GlassChipButton*> chips = body->parentWidget()->findChildren<GlassChipButton*>();
+    chips.removeIf([](const QWidget* chip) { return !chip->isVisible(); });
+    QCOMPARE(chips.size(), tags.size());
+    if (!chips.isEmpty()) {
+        QVERIFY(chips.last()->mapTo(area->viewport(), QPoint(chips.last()->width(), 0)).x()
+                > area->viewport()->width());
+        QVERIFY(
+            std::all_of(chips.cbegin(), chips.cend(), [&](const QWidget* c) { return c->y() == chips.first()->y(); }));
+    }
+    // A title word wider than the column breaks at its edge: the title takes more lines than its words.
+    const auto* shownTitle = vsp::test::child<QLabel>(j.detail(), QStringLiteral("detailTitle"));
+    QVERIFY(shownTitle->mapTo(area->viewport(), QPoint(shownTitle->width(), 0)).x() <= area->viewport()->width());
+    const QFontMetrics metrics(shownTitle->font());
+    QCOMPARE(metrics.horizontalAdvance(title.section(u' ', 0, 0)) > shownTitle->contentsRect().width(), titleBreaks);
+    QCOMPARE(shownTitle->contentsRect().height() >= 3 * metrics.height(), titleBreaks);
 }
 
 void EntryDetailViewTest::tallBody_scrolledToTheEnd_showsItsLastLine()

@@ -49,7 +49,8 @@ private Q_SLOTS:
     void hugeBody_firstPaintLaysOutItsStart_laterTheWholeHeight();
     void tallBody_scrolledToTheEnd_showsItsLastLine();
     void narrowWindow_readPage_prefersItsHeightAtTheWidthItHas();
-    void narrowWindow_longTagRow_keepsTheBodyInView();
+    void narrowWindow_keepsTheBodyInView_data();
+    void narrowWindow_keepsTheBodyInView();
     void oneParagraphGiant_readsAndEditsAsStored();
     void longBody_scrolledToTheEnd_staysThereWhileItIsLaidOut();
     void storedTab_drawsAsAGap_data();
