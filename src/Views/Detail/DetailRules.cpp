@@ -39,6 +39,8 @@ QByteArray icuLocale(const QLocale& locale)
 /// The skeletons metaDate() asks for: their patterns are found together, as opening ICU's pattern
 /// generator is what costs.
 constexpr std::array<const char16_t*, 2> kMetaSkeletons = {u"jmEEEEMMMMd", u"jmEEEEMMMMdy"};
+/// Not a skeleton: the key under which ICU's pattern for its medium date style is kept (mediumDate()).
+constexpr char16_t kMediumStyle[] = u"=medium";
 
 /// Where the patterns found for each locale are kept between runs. ICU's pattern generator takes
 /// milliseconds to open and, like anything of ICU's date formatting, leaves some 4 MB of its code and
@@ -100,14 +102,47 @@ void keepPatterns(const QHash<QByteArray, QString>& found)
     });
 }
 
+/// The pattern ICU writes its medium date style with in `locale` ("MMM d, y"), then a tab and the
+/// twelve abbreviated months it writes, tab-separated: Qt's differ in some locales ("mrt." in Dutch,
+/// where ICU writes "mrt"). Empty when ICU has none.
+QString mediumStyle(const QByteArray& locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UDateFormat* format = udat_open(UDAT_NONE, UDAT_MEDIUM, locale.constData(), nullptr, -1, nullptr, 0, &status);
+    const auto text = [&](auto write) {
+        UChar buffer[128];
+        const int32_t length = U_SUCCESS(status) ? write(buffer, &status) : 0;
+        return U_SUCCESS(status) ? QString(reinterpret_cast<const QChar*>(buffer), std::min(length, int32_t(128)))
+                                 : QString();
+    };
+    QString style =
+        text([&](UChar* buffer, UErrorCode* error) { return udat_toPattern(format, false, buffer, 128, error); });
+    for (int32_t month = 0; month < 12; ++month) {
+        style += u'\t' + text([&](UChar* buffer, UErrorCode* error) {
+                     return udat_getSymbols(format, UDAT_SHORT_MONTHS, month, buffer, 128, error);
+                 });
+    }
+    if (format) {
+        udat_close(format);
+    }
+    return U_SUCCESS(status) ? style : QString();
+}
+
 /// ICU's best pattern for `skeleton` in `locale`: from the file of patterns kept, or found by the
 /// pattern generator, with those of the other skeletons of metaDate(), and kept for the next run.
-/// Empty when ICU has none.
+/// For kMediumStyle, the medium style (see mediumStyle()), kept alike. Empty when ICU has none.
 QString bestPattern(const QByteArray& locale, const QString& skeleton)
 {
     const QByteArray key = patternKey(locale, skeleton);
     if (const QString kept = readPatternFile().value(key); !kept.isEmpty()) {
         return kept;
+    }
+    if (skeleton == QStringView(kMediumStyle)) {
+        const QString pattern = mediumStyle(locale);
+        if (!pattern.isEmpty()) {
+            keepPatterns({{key, pattern}});
+        }
+        return pattern;
     }
     UErrorCode status = U_ZERO_ERROR;
     UDateTimePatternGenerator* generator = udatpg_open(locale.constData(), &status);
@@ -158,8 +193,9 @@ const QString& patternFor(const QByteArray& locale, const QString& skeleton)
 /// udat_format() writes it: ICU's date formatter alone maps about 4 MB of ICU's code and data into
 /// the process for its life. Only weekdays (E), months (M), days (d), years (y), hours (h, H), minutes
 /// (m) and day periods (a) are written here, in a locale that writes ASCII digits; nothing for any
-/// other pattern, which ICU writes.
-std::optional<QString> formatPattern(const QString& pattern, const QDateTime& moment, const QLocale& locale)
+/// other pattern, which ICU writes. Abbreviated months are taken from `shortMonths` when it has twelve.
+std::optional<QString> formatPattern(const QString& pattern, const QDateTime& moment, const QLocale& locale,
+                                     const QStringList& shortMonths = {})
 {
     if (locale.zeroDigit() != QLatin1String("0")) {
         return std::nullopt;
@@ -210,7 +246,8 @@ std::optional<QString> formatPattern(const QString& pattern, const QDateTime& mo
         case u'E': out += locale.dayName(day.dayOfWeek(), n == 4 ? QLocale::LongFormat : QLocale::ShortFormat); break;
         case u'M':
             out += n == 4   ? locale.monthName(day.month(), QLocale::LongFormat)
-                   : n == 3 ? locale.monthName(day.month(), QLocale::ShortFormat)
+                   : n == 3 ? (shortMonths.size() == 12 ? shortMonths[day.month() - 1]
+                                                        : locale.monthName(day.month(), QLocale::ShortFormat))
                             : number(day.month(), n);
             break;
         case u'd': out += number(day.day(), n); break;
@@ -302,6 +339,13 @@ QString metaDate(double date, double now, const QLocale& locale)
 
 QString mediumDate(double date, const QLocale& locale)
 {
+    // As metaDate(): the pattern and months kept from an earlier run, written without ICU's formatter.
+    const QStringList style = patternFor(icuLocale(locale), QString::fromUtf16(kMediumStyle)).split(u'\t');
+    if (style.size() == 13) {
+        if (const auto text = formatPattern(style.first(), toDateTime(date), locale, style.mid(1))) {
+            return *text;
+        }
+    }
     if (const auto text = icuFormat(date, locale, QString())) {
         return *text;
     }

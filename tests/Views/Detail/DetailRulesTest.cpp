@@ -40,15 +40,22 @@ double at(const QDate& day, int hour, int minute = 0)
 }
 
 /// What ICU's own formatter writes for `date` with its best pattern for `skeleton` in `locale`.
+/// `date` as ICU writes it with the best pattern for `skeleton`, or in its medium date style when the
+/// skeleton is empty.
 QString icuWrites(double date, const char* locale, const QString& skeleton)
 {
     UErrorCode status = U_ZERO_ERROR;
-    UDateTimePatternGenerator* generator = udatpg_open(locale, &status);
-    UChar pattern[128];
-    const int32_t length = udatpg_getBestPattern(generator, reinterpret_cast<const UChar*>(skeleton.utf16()),
-                                                 int32_t(skeleton.size()), pattern, 128, &status);
-    udatpg_close(generator);
-    UDateFormat* format = udat_open(UDAT_PATTERN, UDAT_PATTERN, locale, nullptr, -1, pattern, length, &status);
+    UDateFormat* format = nullptr;
+    if (skeleton.isEmpty()) {
+        format = udat_open(UDAT_NONE, UDAT_MEDIUM, locale, nullptr, -1, nullptr, 0, &status);
+    } else {
+        UDateTimePatternGenerator* generator = udatpg_open(locale, &status);
+        UChar pattern[128];
+        const int32_t length = udatpg_getBestPattern(generator, reinterpret_cast<const UChar*>(skeleton.utf16()),
+                                                     int32_t(skeleton.size()), pattern, 128, &status);
+        udatpg_close(generator);
+        format = udat_open(UDAT_PATTERN, UDAT_PATTERN, locale, nullptr, -1, pattern, length, &status);
+    }
     UChar text[256];
     const int32_t written =
         udat_format(format, (date + vsp::kReferenceDateOffset) * 1000.0, text, 256, nullptr, &status);
@@ -135,7 +142,7 @@ void DetailRulesTest::metaDate_showsTheYearOnlyForAnotherYear()
              qPrintable(german));
 }
 
-void DetailRulesTest::metaDate_writesWhatIcuWrites_data()
+void DetailRulesTest::dates_writeWhatIcuWrites_data()
 {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QByteArray>("icuName");
@@ -147,7 +154,7 @@ void DetailRulesTest::metaDate_writesWhatIcuWrites_data()
     QTest::newRow("C") << QLocale::c() << QByteArrayLiteral("en_US_POSIX");
 }
 
-void DetailRulesTest::metaDate_writesWhatIcuWrites()
+void DetailRulesTest::dates_writeWhatIcuWrites()
 {
     QFETCH(QLocale, locale);
     QFETCH(QByteArray, icuName);
@@ -159,15 +166,18 @@ void DetailRulesTest::metaDate_writesWhatIcuWrites()
         const QString expected = icuWrites(date, icuName.constData(),
                                            sameYear ? QStringLiteral("jmEEEEMMMMd") : QStringLiteral("jmEEEEMMMMdy"));
         QCOMPARE(metaDate(date, now, locale), expected);
+        QCOMPARE(mediumDate(date, locale), icuWrites(date, icuName.constData(), QString()));
     }
 }
 
-void DetailRulesTest::metaDate_keepsPatternsForTheNextRun()
+void DetailRulesTest::datePatterns_keptForTheNextRun()
 {
     const double now = at(kToday, 12);
     const double date = at(QDate(kToday.year(), 3, 4), 9, 5);
-    // Found once, the patterns of both skeletons go to the file for the next run.
+    // Found once, the patterns of both skeletons, and the medium style with its months, go to the file
+    // for the next run.
     metaDate(date, now, QLocale(QLocale::Danish, QLocale::Denmark));
+    mediumDate(date, QLocale(QLocale::Danish, QLocale::Denmark));
     const QByteArray prefix = QByteArrayLiteral(U_ICU_VERSION "|da_DK|");
     const auto kept = [] {
         QFile file(patternFile());
@@ -175,14 +185,19 @@ void DetailRulesTest::metaDate_keepsPatternsForTheNextRun()
     };
     const QByteArray thisYear = prefix + "jmEEEEMMMMd\t";
     const QByteArray otherYear = prefix + "jmEEEEMMMMdy\t";
-    QTRY_VERIFY2(kept().contains(thisYear) && kept().contains(otherYear), kept().constData());
+    const QByteArray medium = prefix + "=medium\t";
+    QTRY_VERIFY2(kept().contains(thisYear) && kept().contains(otherYear) && kept().contains(medium),
+                 kept().constData());
     // A pattern in the file is used as it stands, without asking ICU's generator.
     QThreadPool::globalInstance()->waitForDone();
     QFile file(patternFile());
     QVERIFY(file.open(QIODevice::Append));
     file.write(QByteArrayLiteral(U_ICU_VERSION "|nb_NO|jmEEEEMMMMd\t'kept' d. MMMM\n"));
+    file.write(QByteArrayLiteral(U_ICU_VERSION "|nb_NO|=medium\td. MMM y\tJ\tF\tM1\tA\tM2\tJ\tJ\tA\tS\tO\tN\tD\n"));
     file.close();
-    QCOMPARE(metaDate(date, now, QLocale(QLocale::NorwegianBokmal, QLocale::Norway)), QStringLiteral("kept 4. mars"));
+    const QLocale norwegian(QLocale::NorwegianBokmal, QLocale::Norway);
+    QCOMPARE(metaDate(date, now, norwegian), QStringLiteral("kept 4. mars"));
+    QCOMPARE(mediumDate(date, norwegian), QStringLiteral("4. M1 %1").arg(kToday.year()));
 }
 
 void DetailRulesTest::statusLine_data()
