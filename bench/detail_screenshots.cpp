@@ -4,6 +4,7 @@
 //                      [--motion=edit|done|focus|focus-done|tag-removed|tag-added|suggestions|expiration|
 //                       favorite|photo-added --at=0.5]
 //                      [--huge=CHARACTERS] [--photo] [--cycle=edit-done|focus-done] [--scroll=end] [--wait=MS]
+//                      [--title=TEXT] [--narrow]
 //
 // The journal is made up here (a temporary data folder): a selected entry with a rich body, tags, a
 // mood, an expiration date, weather and related entries. --select also selects a few words so the
@@ -12,8 +13,8 @@
 // button; focus-done the focus overlay's Done (with --mode=focus). --huge makes the body that many
 // characters long (paragraphs of about 700); --photo gives the entry a photo; --cycle empties the photo
 // cache, then goes through Edit and Done (or focus mode on and off) before the picture; --scroll=end
-// scrolls the read page to its end first. The picture is taken --wait milliseconds after the start
-// (900 by default).
+// scrolls the read page to its end first; --title gives the entry another title, --narrow the window its
+// least size. The picture is taken --wait milliseconds after the start (900 by default).
 
 #include "common/BenchSupport.h"
 #include "common/DetailShot.h"
@@ -161,13 +162,19 @@ void startMotion(const QString& motion, EntryDetailView& detail, JournalStore& s
 int main(int argc, char** argv)
 {
     qsizetype huge = 0;
+    QString title;
     for (int i = 1; i < argc; ++i) {
         if (qstrncmp(argv[i], "--huge=", 7) == 0) {
             huge = QByteArray(argv[i] + 7).toLongLong();
+        } else if (qstrncmp(argv[i], "--title=", 8) == 0) {
+            title = QString::fromLocal8Bit(argv[i] + 8);
         }
     }
     QList<JournalEntry> journal = vsp::bench::generateJournal(40);
-    const JournalEntry shown = shownEntry(huge);
+    JournalEntry shown = shownEntry(huge);
+    if (!title.isEmpty()) {
+        shown.title = title;
+    }
     for (int i = 0; i < 4; ++i) {
         journal[i * 3].tags.append(QStringLiteral("walks"));
     }
@@ -185,6 +192,9 @@ int main(int argc, char** argv)
     JournalStore& store = shot.store;
     MainWindow& window = shot.window;
     EntryDetailView& detail = shot.detail();
+    if (option(QStringLiteral("narrow"))) {
+        window.resize(window.minimumSize());
+    }
     if (option(QStringLiteral("photo"))) {
         QImage photo(1200, 800, QImage::Format_RGB32);
         QPainter painter(&photo);
