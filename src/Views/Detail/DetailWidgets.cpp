@@ -58,6 +58,7 @@ ThemedLabel::ThemedLabel(std::function<QColor()> color, QWidget* parent) : QLabe
 void ThemedLabel::forgetHeights() const
 {
     m_heights.fill({-1, 0});
+    m_linesWidth = -1;
 }
 
 int ThemedLabel::heightForWidth(int width) const
@@ -74,9 +75,8 @@ int ThemedLabel::heightForWidth(int width) const
     }
     int height = 0;
     if (wordWrap() && !text().isEmpty()) {
-        QTextLayout lines(QString(), font());
         const QMargins margins = contentsMargins();
-        height = int(std::ceil(layOutLines(lines, width))) + margins.top() + margins.bottom() + 2 * margin();
+        height = int(std::ceil(linesAt(width))) + margins.top() + margins.bottom() + 2 * margin();
     } else {
         height = QLabel::heightForWidth(width);
     }
@@ -94,21 +94,26 @@ QSize ThemedLabel::minimumSizeHint() const
     return {margins.left() + margins.right() + 2 * margin(), least.height()};
 }
 
-qreal ThemedLabel::layOutLines(QTextLayout& layout, int width) const
+qreal ThemedLabel::linesAt(int width) const
 {
-    const QMargins margins = contentsMargins();
-    const qreal lineWidth = std::max(1, width - margins.left() - margins.right() - 2 * margin());
     QString shown = text();
     shown.replace(u'\n', QChar::LineSeparator);
-    layout.setText(shown);
+    if (width == m_linesWidth && shown == m_lines.text()) {
+        return m_linesHeight;
+    }
+    const QMargins margins = contentsMargins();
+    const qreal lineWidth = std::max(1, width - margins.left() - margins.right() - 2 * margin());
+    m_lines.setText(shown);
+    m_lines.setFont(font());
     QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTextDirection(layoutDirection());
-    layout.setTextOption(option);
+    m_lines.setTextOption(option);
+    m_lines.setCacheEnabled(true);
     const qreal leading = QFontMetricsF(font()).leading();
     qreal y = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    m_lines.beginLayout();
+    for (QTextLine line = m_lines.createLine(); line.isValid(); line = m_lines.createLine()) {
         line.setLineWidth(lineWidth);
         if (line.lineNumber() > 0) {
             y += leading;
@@ -116,14 +121,16 @@ qreal ThemedLabel::layOutLines(QTextLayout& layout, int width) const
         line.setPosition({0, y});
         y += line.height();
     }
-    layout.endLayout();
+    m_lines.endLayout();
+    m_linesWidth = width;
+    m_linesHeight = y;
     return y;
 }
 
 void ThemedLabel::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange
-        || event->type() == QEvent::ContentsRectChange) {
+        || event->type() == QEvent::ContentsRectChange || event->type() == QEvent::LayoutDirectionChange) {
         forgetHeights();
     }
     QLabel::changeEvent(event);
@@ -141,8 +148,7 @@ void ThemedLabel::paintEvent(QPaintEvent* event)
         QLabel::paintEvent(event);
         return;
     }
-    QTextLayout lines(QString(), font());
-    const qreal height = layOutLines(lines, width());
+    const qreal height = linesAt(width());
     const QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     qreal top = box.top();
     if (alignment() & Qt::AlignBottom) {
@@ -152,7 +158,7 @@ void ThemedLabel::paintEvent(QPaintEvent* event)
     }
     QPainter p(this);
     p.setPen(color);
-    lines.draw(&p, QPointF(box.left(), std::max<qreal>(box.top(), top)));
+    m_lines.draw(&p, QPointF(box.left(), std::max<qreal>(box.top(), top)));
 }
 
 // ------------------------------------------------------------------------------------------ StatusLineView

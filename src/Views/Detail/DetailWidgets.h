@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <array>
@@ -16,7 +17,6 @@ class GlassChipButton;
 class JournalStore;
 class QDateEdit;
 class QGraphicsOpacityEffect;
-class QTextLayout;
 class QVariantAnimation;
 class TransitionSlot;
 
@@ -46,8 +46,9 @@ protected:
 
 private:
     void forgetHeights() const;
-    /// The text in lines within the contents at `width`, placed from the top; returns their height.
-    qreal layOutLines(QTextLayout& layout, int width) const;
+    /// Lays the text out in lines within the contents at `width` (kept in m_lines until the text, the
+    /// font or the width changes: measuring and painting share them); returns their height.
+    qreal linesAt(int width) const;
 
     std::function<QColor()> m_color;
     mutable QString m_measuredText;
@@ -55,6 +56,10 @@ private:
     /// Width and height pairs; a width of -1 marks a free place.
     mutable std::array<std::pair<int, int>, 4> m_heights{};
     mutable size_t m_nextHeight = 0;
+    mutable QTextLayout m_lines;
+    /// The width m_lines is laid out at; -1 when it is to be laid out again.
+    mutable int m_linesWidth = -1;
+    mutable qreal m_linesHeight = 0;
 };
 
 /// The status line: date, word count, reading time and mood in the tertiary style, separators at
