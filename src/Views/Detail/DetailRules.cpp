@@ -128,63 +128,74 @@ QString mediumStyle(const QByteArray& locale)
     return U_SUCCESS(status) ? style : QString();
 }
 
-/// ICU's best pattern for `skeleton` in `locale`: from the file of patterns kept, or found by the
-/// pattern generator, with those of the other skeletons of metaDate(), and kept for the next run.
-/// For kMediumStyle, the medium style (see mediumStyle()), kept alike. Empty when ICU has none.
-QString bestPattern(const QByteArray& locale, const QString& skeleton)
+/// ICU's patterns in `locale` by skeleton, kMediumStyle's among them: those kept in the file when it
+/// has `skeleton`'s; otherwise found by ICU, all of metaDate()'s skeletons (and `skeleton`) with one
+/// opening of the pattern generator, and the medium style, then kept for the next run. Asked for one,
+/// a run has them all: the first entry shown finds its status line's and its related entries' dates
+/// together. `skeleton`'s is empty when ICU has none.
+QHash<QString, QString> findPatterns(const QByteArray& locale, const QString& skeleton)
 {
-    const QByteArray key = patternKey(locale, skeleton);
-    if (const QString kept = readPatternFile().value(key); !kept.isEmpty()) {
-        return kept;
-    }
-    if (skeleton == QStringView(kMediumStyle)) {
-        const QString pattern = mediumStyle(locale);
-        if (!pattern.isEmpty()) {
-            keepPatterns({{key, pattern}});
+    QHash<QString, QString> patterns;
+    const QByteArray prefix = patternKey(locale, QString());
+    const QHash<QByteArray, QString> kept = readPatternFile();
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+        if (it.key().startsWith(prefix)) {
+            patterns.insert(QString::fromUtf8(it.key().mid(prefix.size())), it.value());
         }
-        return pattern;
     }
+    if (!patterns.value(skeleton).isEmpty()) {
+        return patterns;
+    }
+    QStringList wanted{skeleton};
+    for (const char16_t* other : kMetaSkeletons) {
+        wanted.append(QString::fromUtf16(other));
+    }
+    wanted.removeAll(QString::fromUtf16(kMediumStyle));
+    wanted.removeDuplicates();
     UErrorCode status = U_ZERO_ERROR;
     UDateTimePatternGenerator* generator = udatpg_open(locale.constData(), &status);
-    if (U_FAILURE(status)) {
-        if (generator) {
-            udatpg_close(generator);
+    if (U_SUCCESS(status)) {
+        for (const QString& one : std::as_const(wanted)) {
+            UErrorCode found = U_ZERO_ERROR;
+            UChar pattern[128];
+            const int32_t length = udatpg_getBestPattern(generator, reinterpret_cast<const UChar*>(one.utf16()),
+                                                         int32_t(one.size()), pattern, 128, &found);
+            if (U_SUCCESS(found)) {
+                patterns.insert(one, QString(reinterpret_cast<const QChar*>(pattern), std::min(length, int32_t(128))));
+            }
         }
-        return {};
     }
-    const auto find = [&](const QString& wanted) {
-        UErrorCode found = U_ZERO_ERROR;
-        UChar pattern[128];
-        const int32_t length = udatpg_getBestPattern(generator, reinterpret_cast<const UChar*>(wanted.utf16()),
-                                                     int32_t(wanted.size()), pattern, 128, &found);
-        return U_SUCCESS(found) ? QString(reinterpret_cast<const QChar*>(pattern), std::min(length, int32_t(128)))
-                                : QString();
-    };
+    if (generator) {
+        udatpg_close(generator);
+    }
+    patterns.insert(QString::fromUtf16(kMediumStyle), mediumStyle(locale));
     QHash<QByteArray, QString> found;
-    found.insert(key, find(skeleton));
-    for (const char16_t* other : kMetaSkeletons) {
-        const QString wanted = QString::fromUtf16(other);
-        if (wanted != skeleton) {
-            found.insert(patternKey(locale, wanted), find(wanted));
+    for (auto it = patterns.cbegin(); it != patterns.cend(); ++it) {
+        if (!it.value().isEmpty()) {
+            found.insert(patternKey(locale, it.key()), it.value());
         }
     }
-    udatpg_close(generator);
-    const QString pattern = found.value(key);
-    found.removeIf([](const auto& item) { return item.value().isEmpty(); });
     if (!found.isEmpty()) {
         keepPatterns(found);
     }
-    return pattern;
+    return patterns;
 }
 
-/// bestPattern() once per locale and skeleton in a process.
+/// findPatterns() once per locale in a process, and again for a skeleton it did not have.
 const QString& patternFor(const QByteArray& locale, const QString& skeleton)
 {
     static QHash<QByteArray, QString> patterns;
     const QByteArray key = locale + '|' + skeleton.toUtf8();
     auto it = patterns.find(key);
     if (it == patterns.end()) {
-        it = patterns.insert(key, bestPattern(locale, skeleton));
+        const QHash<QString, QString> found = findPatterns(locale, skeleton);
+        for (auto one = found.cbegin(); one != found.cend(); ++one) {
+            patterns.insert(locale + '|' + one.key().toUtf8(), one.value());
+        }
+        it = patterns.find(key);
+        if (it == patterns.end()) {
+            it = patterns.insert(key, QString());
+        }
     }
     return *it;
 }

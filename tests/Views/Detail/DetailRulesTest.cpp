@@ -174,10 +174,9 @@ void DetailRulesTest::datePatterns_keptForTheNextRun()
 {
     const double now = at(kToday, 12);
     const double date = at(QDate(kToday.year(), 3, 4), 9, 5);
-    // Found once, the patterns of both skeletons, and the medium style with its months, go to the file
-    // for the next run.
+    // Found for the status line, the patterns of both its skeletons, and the medium style with its
+    // months for the related entries, go to the file together for the next run.
     metaDate(date, now, QLocale(QLocale::Danish, QLocale::Denmark));
-    mediumDate(date, QLocale(QLocale::Danish, QLocale::Denmark));
     const QByteArray prefix = QByteArrayLiteral(U_ICU_VERSION "|da_DK|");
     const auto kept = [] {
         QFile file(patternFile());
