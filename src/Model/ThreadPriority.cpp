@@ -14,6 +14,8 @@ namespace {
 
 /// When the GUI thread started its current stretch of work (steady clock, ns), 0 while it rests.
 std::atomic<long long> g_busySince{0};
+/// When the GUI thread last began to rest (steady clock, ns), 0 until it first reports a rest.
+std::atomic<long long> g_restSince{0};
 std::atomic<int> g_waiting{0};
 std::mutex g_restMutex;
 std::condition_variable g_rested;
@@ -53,6 +55,7 @@ void guiThreadResting()
 {
     t_guiThread = true;
     g_busySince.store(0);
+    g_restSince.store(nowNs(), std::memory_order_relaxed);
     if (g_waiting.load() > 0) {
         const std::lock_guard lock(g_restMutex);
         g_rested.notify_all();
@@ -77,6 +80,23 @@ void waitForGuiRest()
     // Until this stretch ends (a later one is not waited for).
     g_rested.wait_for(lock, std::chrono::nanoseconds(left), [since] { return g_busySince.load() != since; });
     --g_waiting;
+}
+
+double guiRestBeforeNowMs()
+{
+    const long long rested = g_restSince.load(std::memory_order_relaxed);
+    if (rested == 0) {
+        return 1e9;
+    }
+    const long long since = g_busySince.load(std::memory_order_relaxed);
+    if (since == 0) {
+        // Handling something no filter reported: the rests are no longer reported either.
+        return 1e9;
+    }
+    if (nowNs() - since > 1000000) {
+        return 0;
+    }
+    return double(since - rested) / 1e6;
 }
 
 } // namespace vsp

@@ -29,4 +29,9 @@ void guiThreadResting();
 /// where nothing reported on it, and on the GUI thread itself.
 void waitForGuiRest();
 
+/// On the GUI thread, as it handles something: how long its event loop had rested before, in ms. 0 when
+/// other work came first in this stretch (it began more than a millisecond ago); a very long rest where
+/// the loop's rests and work are not reported (a test without the app).
+double guiRestBeforeNowMs();
+
 } // namespace vsp

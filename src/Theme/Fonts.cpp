@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QStringList>
+#include <QTextLayout>
 #include <QThread>
 
 #include <utility>
@@ -82,6 +83,14 @@ qreal advance(const QFont& font, const QString& text)
     const qreal width = QFontMetricsF(font).horizontalAdvance(text);
     widths->insert(std::move(key), width);
     return width;
+}
+
+void shape(const QFont& font, const QString& text)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
 }
 
 QString elidedRight(const QFont& font, const QString& text, qreal width)

@@ -39,4 +39,8 @@ qreal advance(const QFont& font, const QString& text);
 /// (advance) is given back as it is without being shaped again.
 QString elidedRight(const QFont& font, const QString& text, qreal width);
 
+/// Lays `text` out in `font` as one line and forgets it: the font, its fallbacks for the text's
+/// characters and their shaping tables are loaded, so the first text drawn in them later does not wait.
+void shape(const QFont& font, const QString& text);
+
 } // namespace vsp::fonts

@@ -119,6 +119,31 @@ BodyTextView::RichBody BodyTextView::readRich(const QByteArray& rtf, double fact
     return body;
 }
 
+void BodyTextView::warmUp(const QString& text, const std::optional<QByteArray>& rtf, const QString& fontDesign,
+                          double readingSize, double writingSize)
+{
+    if (rtf && !rtf->isEmpty() && rtf->size() <= kWarmUpBytes) {
+        const double factor = readingSize / std::max(writingSize, 1.0);
+        const RichBody body = readRich(*rtf, factor, currentEditorPalette(), QThread::currentThread());
+        if (body.source) {
+            // Runs without a family of their own take the document's, as in rebuild().
+            const QFont base = vsp::editor::resolveFont(readingSize, fontDesign);
+            qsizetype left = kWarmUpCharacters;
+            for (QTextBlock block = body.source->begin(); block.isValid() && left > 0; block = block.next()) {
+                for (auto run = block.begin(); !run.atEnd() && left > 0; ++run) {
+                    const QTextFragment fragment = run.fragment();
+                    const QString sample = fragment.text().left(left);
+                    left -= sample.size();
+                    vsp::fonts::shape(fragment.charFormat().font().resolve(base), sample);
+                }
+            }
+            return;
+        }
+    }
+    vsp::fonts::shape(vsp::fonts::font(readingSize, QFont::Normal, vsp::fonts::designFromName(fontDesign)),
+                      text.left(kWarmUpCharacters));
+}
+
 void BodyTextView::rebuild()
 {
     const EditorPalette palette = currentEditorPalette();

@@ -70,6 +70,14 @@ public:
     /// than this is one document, laid out whole when first asked.
     void setSliceCharacters(int characters) { m_sliceCharacters = std::max(characters, 1); }
 
+    /// Shapes the start of a body (its first kWarmUpCharacters) in the fonts setContent would show it
+    /// in, and forgets it: the fonts a rich body names are loaded before it is first shown. Rich text
+    /// longer than kWarmUpBytes is passed over.
+    static void warmUp(const QString& text, const std::optional<QByteArray>& rtf, const QString& fontDesign,
+                       double readingSize, double writingSize);
+    static constexpr qsizetype kWarmUpCharacters = 400;
+    static constexpr qsizetype kWarmUpBytes = 16 * 1024;
+
     /// Scales a run's font by `factor` (reading ÷ writing size) with a floor of 10 points; a run without
     /// a size of its own is left as it is.
     static void scaleFont(QTextCharFormat& format, double factor);

@@ -200,6 +200,13 @@ const QList<qreal>& StatusLineView::pieceWidths() const
     return m_widths;
 }
 
+void StatusLineView::measure(const QList<StatusPiece>& pieces)
+{
+    for (const StatusPiece& piece : pieces) {
+        fonts::advance(pieceFont(piece.kind), piece.text);
+    }
+}
+
 QString StatusLineView::text() const
 {
     QStringList texts;

@@ -79,6 +79,9 @@ public:
     /// that reaches the edge gets what room is left (its text is elided) and the pieces after it, as a
     /// separator before it, get an empty rectangle: nothing is cut off at the edge.
     QList<QRectF> pieceRects(qreal width) const;
+    /// Measures `pieces` as a line given them will, ahead of it: their widths are kept (fonts::advance),
+    /// their fonts loaded.
+    static void measure(const QList<StatusPiece>& pieces);
 
 protected:
     bool event(QEvent* event) override;

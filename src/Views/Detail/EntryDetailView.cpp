@@ -632,6 +632,17 @@ void EntryDetailView::loadEditors()
     refreshEditAttachments();
 }
 
+void EntryDetailView::warmUp(const JournalEntry& entry) const
+{
+    StatusLineView::measure(vsp::detail::statusLine(entry, m_moodStore, m_store.now()));
+    vsp::fonts::shape(m_title->font(), entry.title);
+    // Its size is known without reading a body left in the journal file.
+    if (entry.bodyRTF.size() <= BodyTextView::kWarmUpBytes) {
+        BodyTextView::warmUp(entry.body, entry.bodyRTF, entry.fontDesign, m_settings->readingFontSize(),
+                             m_settings->writingFontSize());
+    }
+}
+
 void EntryDetailView::setEntry(const JournalEntry& entry)
 {
     if (entry.id != m_entry.id) {

@@ -84,6 +84,11 @@ public:
     /// are first committed to the entry they belong to; editing then ends unless focus mode is on, and
     /// the copies are loaded from the new entry.
     void setEntry(const JournalEntry& entry);
+    /// Readies, without showing it, the text this view would draw first for `entry`: its status line
+    /// is measured, its title and the start of its body shaped in their fonts. Loading a font, its
+    /// fallbacks and their shaping tables the first time takes milliseconds; done ahead for the entries
+    /// likely to be opened first, the switch to them does not wait for it.
+    void warmUp(const JournalEntry& entry) const;
 
     bool isEditing() const { return m_editing; }
     Layout layout() const;

@@ -1,6 +1,7 @@
 #include "Views/Main/ContentView.h"
 
 #include "Model/AppSettings.h"
+#include "Model/IdleTurns.h"
 #include "Model/JournalStore.h"
 #include "Settings/LockScreenView.h"
 #include "Settings/OnboardingView.h"
@@ -11,7 +12,9 @@
 #include "Views/Detail/EntryDetailView.h"
 #include "Views/Main/CoverAccessibility.h"
 #include "Views/Main/EmptyDetailView.h"
+#include "Views/Main/EntryListModel.h"
 #include "Views/Main/EntryListView.h"
+#include "Views/Main/EntryListWidget.h"
 #include "Views/Sidebar/SidebarView.h"
 #include "Widgets/ColumnVisibilityHolder.h"
 
@@ -39,6 +42,12 @@ namespace {
 constexpr vsp::Spring kFocusSpring{0.4, 1.0};
 /// Showing and hiding the sidebar.
 constexpr vsp::Spring kSidebarSpring{0.35, 1.0};
+/// The rest after which the detail's warm-up begins: just past the 150 ms the window rests once it has
+/// finished starting, so the start is not lengthened.
+constexpr int kWarmUpFirstRestMs = 160;
+/// The rest before each later turn of the warm-up: longer than the gaps between the frames of a motion
+/// or the keys of a word typed.
+constexpr int kWarmUpRestMs = 40;
 
 /// What assistive technology sees of the content: while the journal is locked only the cover is a
 /// child, so a screen reader walking the window never reaches the covered columns.
@@ -117,7 +126,8 @@ ContentView::ContentView(JournalStore& store, MoodStore& moodStore, vsp::OpenWin
       m_detailStack(new QStackedWidget(m_splitter)),
       m_emptyDetail(new EmptyDetailView(store, m_detailStack)),
       m_detail(new EntryDetailView(store, moodStore, JournalEntry{}, m_detailStack)),
-      m_lock(new LockScreenView(store, this))
+      m_lock(new LockScreenView(store, this)),
+      m_warmUp(new vsp::IdleTurns(kWarmUpFirstRestMs, kWarmUpRestMs, this))
 {
     // Found by name in tests.
     m_splitter->setObjectName(QStringLiteral("columns"));
@@ -183,6 +193,9 @@ ContentView::ContentView(JournalStore& store, MoodStore& moodStore, vsp::OpenWin
     connect(&store, &JournalStore::isLockedChanged, this, [this] {
         if (!m_store.isLocked() && std::exchange(m_onboardingAfterUnlock, false)) {
             presentOnboarding();
+        }
+        if (!m_store.isLocked() && m_warmedRows >= 0 && !m_warmUp->isActive()) {
+            warmUpDetail();
         }
     });
     // A new accent colour starts the content over: views pick it up, and view state such as an open
@@ -460,6 +473,29 @@ void ContentView::lockWhenAppLockIsOn()
     if (AppSettings::instance().appLockEnabled()) {
         m_store.setIsLocked(true);
     }
+}
+
+void ContentView::warmUpDetail()
+{
+    m_warmedRows = std::max(m_warmedRows, 0);
+    m_warmUp->start([this] { return warmUpNextRow(); });
+}
+
+bool ContentView::warmUpNextRow()
+{
+    // Nothing of the journal is read for showing while it is locked; the unlock starts again.
+    if (m_store.isLocked()) {
+        return false;
+    }
+    const EntryListModel* model = m_list->list()->listModel();
+    if (m_warmedRows >= std::min(kWarmUpRows, model->rowCount())) {
+        return false;
+    }
+    if (const JournalEntry* entry = model->entryAt(m_warmedRows)) {
+        m_detail->warmUp(*entry);
+    }
+    ++m_warmedRows;
+    return true;
 }
 
 void ContentView::presentOnboarding()

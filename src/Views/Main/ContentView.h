@@ -21,6 +21,9 @@ class QPropertyAnimation;
 class QSplitter;
 class QStackedWidget;
 class SidebarView;
+namespace vsp {
+class IdleTurns;
+}
 
 /// The root of the main window: the sidebar, the entry list and the entry detail side by side in a
 /// splitter. In focus mode (with an entry selected) the detail fills the window. While the journal is
@@ -53,6 +56,12 @@ public:
     /// Locks the journal when app lock is on. Each showing of the view does; the main window does before
     /// its content is shown, so nothing under the cover is shown (or announced) first.
     void lockWhenAppLockIsOn();
+    /// Readies the detail, while the window rests, for the entries at the top of the list: the first
+    /// switch to one of them then loads no font (see EntryDetailView::warmUp). One entry a turn, from
+    /// the window's first long rest on; nothing while the journal is locked (the rest follows the unlock).
+    void warmUpDetail();
+    /// How many rows from the top warmUpDetail() readies: what the window shows and the screen below.
+    static constexpr int kWarmUpRows = 24;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -77,6 +86,8 @@ private:
     void closeJournalWindows();
     void restoreSetAsideWindows();
     void presentOnboarding();
+    /// One turn of warmUpDetail(): false when there is nothing left to do now.
+    bool warmUpNextRow();
 
     JournalStore& m_store;
     MoodStore& m_moodStore;
@@ -107,4 +118,7 @@ private:
     int m_transitionToLeft = 0;
     /// The user is dragging the sidebar shut: it follows the pointer, no motion of its own.
     bool m_draggingSidebar = false;
+    vsp::IdleTurns* m_warmUp;
+    /// Rows readied by warmUpDetail(); -1 until it is first asked for.
+    int m_warmedRows = -1;
 };

@@ -22,6 +22,7 @@ MainWindow::MainWindow(JournalStore& store, MoodStore& moodStore, vsp::OpenWindo
     // The window opens with the keys on the entry list (rather than on whichever button Tab reaches
     // first, where Space would press it unseen).
     m_content->entryList()->list()->setFocus(Qt::ActiveWindowFocusReason);
+    connect(this, &MainWindow::firstPainted, m_content, &ContentView::warmUpDetail);
 }
 
 MainWindow::~MainWindow()

@@ -8,6 +8,7 @@
 #include "Editor/FormattableTextEditor.h"
 #include "Editor/VesperlogTextView.h"
 #include "Model/AppSettings.h"
+#include "Model/IdleTurns.h"
 #include "Model/JournalStore.h"
 #include "Model/MoodStore.h"
 #include "Settings/LockScreenView.h"
@@ -42,6 +43,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
 
@@ -435,6 +437,49 @@ void ContentViewTest::detail_followsSelection()
     QCOMPARE(w.content().detail()->entry().title, QStringLiteral("B changed"));
     w.store.setSelectedEntryID(std::nullopt);
     QVERIFY(vsp::test::child<EmptyDetailView>(w.content(), QStringLiteral("emptyDetail"))->isVisible());
+}
+
+void ContentViewTest::detailWarmUp_readiesTheTopRowsAndShowsNothing_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("fewer rows than it readies") << 3 << false;
+    QTest::newRow("more rows than it readies") << ContentView::kWarmUpRows + 5 << false;
+    QTest::newRow("locked, then unlocked") << 4 << true;
+}
+
+void ContentViewTest::detailWarmUp_readiesTheTopRowsAndShowsNothing()
+{
+    QFETCH(int, entries);
+    QFETCH(bool, locked);
+    Window w(false);
+    QList<JournalEntry> listed;
+    for (int i = 0; i < entries; ++i) {
+        JournalEntry e = entry(QStringLiteral("Entry %1").arg(i), localMoment(-i - 1), QStringLiteral("plain words"));
+        if (i % 2 == 1) {
+            e.bodyRTF = QByteArray("{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica-Bold;}\\f0 rich words}");
+        }
+        listed.append(e);
+    }
+    w.store.setEntries(listed);
+    w.store.setSelectedSection(NavSection::Journal);
+    w.store.setSelectedEntryID(std::nullopt);
+    w.store.setIsLocked(locked);
+    ContentView& content = w.content();
+    QSignalSpy finished(content.m_warmUp, &vsp::IdleTurns::finished);
+    content.warmUpDetail();
+    QVERIFY(finished.wait(kSettle));
+    if (locked) {
+        // Nothing of the journal is read for showing under the cover; the unlock goes on with it.
+        QCOMPARE(content.m_warmedRows, 0);
+        w.store.setIsLocked(false);
+        QVERIFY(finished.wait(kSettle));
+    }
+    QCOMPARE(content.m_warmedRows, std::min(entries, ContentView::kWarmUpRows));
+    // Readied, not shown: no entry selected, the empty detail still up, the detail's entry unchanged.
+    QCOMPARE(w.store.selectedEntryID(), std::nullopt);
+    QVERIFY(vsp::test::child<EmptyDetailView>(content, QStringLiteral("emptyDetail"))->isVisible());
+    QVERIFY(content.detail()->entry().id.isNull());
 }
 
 void ContentViewTest::sidebar_hidesAndReturns()

@@ -22,6 +22,8 @@ private Q_SLOTS:
     void emptyDetail_textsDependOnJournal();
     void emptyDetail_atRestAtStart_growsInOnlyWhenReplacingAnEntry();
     void detail_followsSelection();
+    void detailWarmUp_readiesTheTopRowsAndShowsNothing_data();
+    void detailWarmUp_readiesTheTopRowsAndShowsNothing();
     void sidebar_hidesAndReturns();
     void accentChange_closesSearch_keepsSidebarState();
     void focusMode_movesColumnsAway_thenEndsWithThemHidden();
