@@ -85,12 +85,9 @@ void waitForGuiRest()
 double guiRestBeforeNowMs()
 {
     const long long rested = g_restSince.load(std::memory_order_relaxed);
-    if (rested == 0) {
-        return 1e9;
-    }
     const long long since = g_busySince.load(std::memory_order_relaxed);
-    if (since == 0) {
-        // Handling something no filter reported: the rests are no longer reported either.
+    if (rested == 0 || since == 0) {
+        // No rest ever reported, or work no filter reported: nothing tells the loop's rests.
         return 1e9;
     }
     if (nowNs() - since > 1000000) {

@@ -44,6 +44,18 @@ EditorPalette currentEditorPalette()
     return AppearanceManager::instance().isDark() ? EditorPalette::dark() : EditorPalette::light();
 }
 
+/// The plain body's font: the entry's design at the reading size.
+QFont plainFont(double readingSize, const QString& fontDesign)
+{
+    return vsp::fonts::font(readingSize, QFont::Normal, vsp::fonts::designFromName(fontDesign));
+}
+
+/// What rich text's sizes are scaled by: from the size it was written at to the size it is read at.
+double readingFactor(double readingSize, double writingSize)
+{
+    return readingSize / std::max(writingSize, 1.0);
+}
+
 QTextBlockFormat paragraphFormat(bool lastLineOfParagraph, bool lastParagraph)
 {
     QTextBlockFormat format;
@@ -123,8 +135,8 @@ void BodyTextView::warmUp(const QString& text, const std::optional<QByteArray>& 
                           double readingSize, double writingSize)
 {
     if (rtf && !rtf->isEmpty() && rtf->size() <= kWarmUpBytes) {
-        const double factor = readingSize / std::max(writingSize, 1.0);
-        const RichBody body = readRich(*rtf, factor, currentEditorPalette(), QThread::currentThread());
+        const RichBody body =
+            readRich(*rtf, readingFactor(readingSize, writingSize), currentEditorPalette(), QThread::currentThread());
         if (body.source) {
             // Runs without a family of their own take the document's, as in rebuild().
             const QFont base = vsp::editor::resolveFont(readingSize, fontDesign);
@@ -140,14 +152,13 @@ void BodyTextView::warmUp(const QString& text, const std::optional<QByteArray>& 
             return;
         }
     }
-    vsp::fonts::shape(vsp::fonts::font(readingSize, QFont::Normal, vsp::fonts::designFromName(fontDesign)),
-                      text.left(kWarmUpCharacters));
+    vsp::fonts::shape(plainFont(readingSize, fontDesign), text.left(kWarmUpCharacters));
 }
 
 void BodyTextView::rebuild()
 {
     const EditorPalette palette = currentEditorPalette();
-    const double factor = m_readingSize / std::max(m_writingSize, 1.0);
+    const double factor = readingFactor(m_readingSize, m_writingSize);
     m_layoutTimer->stop();
     m_readingAside = false;
     m_heights.clear();
@@ -287,7 +298,7 @@ void BodyTextView::fill(QTextDocument& document, const Slice& slice) const
     out.beginEditBlock();
     QTextCharFormat plainFormat;
     if (!m_rich) {
-        plainFormat.setFont(vsp::fonts::font(m_readingSize, QFont::Normal, vsp::fonts::designFromName(m_fontDesign)));
+        plainFormat.setFont(plainFont(m_readingSize, m_fontDesign));
         plainFormat.setForeground(Color::secondaryStyle().resolve());
     }
     const qsizetype paragraphCount = m_paragraphs.size();
