@@ -1,28 +1,36 @@
-// The real app on the generator's journals ("--mix=diary", the default, or "--mix=long"), driven
-// offscreen as a user would, every figure from the input event until the GUI thread rests again:
+// The real app on the generator's journals ("--mix=diary", the default, or "--mix=long"), driven as a
+// user would: on the real display where it runs on X11 (`make bench` starts Xvfb with openbox), each key
+// and click sent through the X server (common/WindowInput). Every figure runs from the input until the
+// GUI thread rests again. A "stretch" figure is the GUI thread's processor time in its longest stretch
+// of work after the input (CLOCK_THREAD_CPUTIME_ID, which other load barely changes), printed with the
+// stretch's wall time beside it; the maximum over all inputs of its kind:
 // - start_to_idle: the app binary from exec until its GUI thread first rests (150 ms with nothing to
 //   do) with the list painted; the median of five warm starts;
 // - search_open_frame_max: the most work of one frame (from one paint of the window to the next) while
 //   the search field slides in;
 // - search_keystroke_max: the longest keystroke in the search field, the first included: the work from
 //   the key until the window, with the filtered list, has been painted;
-// - change_stall_max: the longest stretch the GUI thread is busy without a break after a change to the
-//   selected entry: Ctrl+Shift+F (favourite), "Archive" in the detail's menu, a tag typed with Return,
-//   "Move to Trash" in the delete question;
-// - entry_switch_stretch_max: the longest busy stretch after a click on another entry's row, until the
+// - change_stall_max: the longest stretch after a change to the selected entry: Ctrl+Shift+F
+//   (favourite), "Archive" in the detail's menu, a tag typed with Return then Done (Ctrl+E), "Move to
+//   Trash" in the delete question; change_stall_max_favourite, …_archive, …_tag_done, …_trash: each
+//   kind alone, ten changes each;
+// - entry_switch_stretch_max: the longest stretch after a click on another entry's row, until the
 //   detail and its photos have been shown; once over entries without photos, once ("…, photos") over
 //   entries with two camera-sized photos each;
 // - edit_switch_frame: with words typed into the selected entry's in-place edit, a click on another
 //   row until the window has painted the other entry (the work in between, the save included);
+// - edit_open_stretch_max: the longest stretch after Ctrl+E opens the in-place edit (16 of them);
+// - sidebar_section_stretch_max: "Journal" clicked in the sidebar after "Today", ten times;
+// - search_first_key_stretch_max: the first key typed into a search field opened anew, ten times;
+// - search_open_stretch_max: the longest stretch from the search command until the window rests;
 // - peak_rss_ratio: peak resident memory of a fresh app process after load, 20 searches and 20 saves,
 //   over the size of entries.json;
 // - rss_settled_mb: the resident memory of the app binary 5 s after its window was first painted, with
 //   whatever it warms up by then (the sound plugins wait until a Voice button or voice note shows);
-// - search_open_stretch_max: the longest busy stretch from the search command until the window rests;
-// - change_stall_max_favourite, …_archive, …_tag_done, …_trash: change_stall_max for each kind of
-//   change alone, over ten changes or more each;
 // - rss_after_first_edit_mb: the resident memory of a fresh app (in this program) 2 s after the first
 //   Edit and Done, which follows 5 s after its window was first painted;
+// - rss_before_search_mb, rss_after_search_closed_mb: a fresh app's resident memory 5 s after its
+//   window, and 10 s after a search's field closed again (target: within 5 MB of before);
 // - journal_write_ms: from a change (a favourite, through the store) until entries.json has been
 //   replaced; the median of ten.
 // Each figure is printed beside its target (for the diary mix) and, for the long mix, the figure measured
@@ -42,6 +50,7 @@
 #include "common/BenchResults.h"
 #include "common/BenchSupport.h"
 #include "common/JournalGenerator.h"
+#include "common/WindowInput.h"
 
 #include "App/Application.h"
 #include "App/VesperlogApp.h"
@@ -93,6 +102,13 @@
 namespace {
 
 using vsp::bench::Result;
+
+/// The GUI thread's longest stretch of work after an input: its length on the wall clock and the
+/// processor time the thread spent in it (which other load on the machine barely changes), in ms.
+struct Stretch {
+    double wallMs = -1;
+    double cpuMs = -1;
+};
 
 /// The calling thread's clocks: its processor time and, only while stretches are printed, what kept it
 /// from its work besides the work itself: the time it was ready to run but waited for a processor (the
@@ -197,8 +213,8 @@ public:
         }
         return double(to - from - resting) / 1e6;
     }
-    /// The longest stretch of work without a rest from `t` on, in ms (the loop rests at the end of a run).
-    double longestStretchMs(long long t) const
+    /// The longest stretch of work without a rest from `t` on (the loop rests at the end of a run).
+    Stretch longestStretch(long long t) const
     {
         long long longest = 0;
         long long longestFrom = t;
@@ -228,7 +244,7 @@ public:
             // Whole, before the window's warnings on stderr can land in the middle of it.
             std::fflush(stdout);
         }
-        return double(longest) / 1e6;
+        return {double(longest) / 1e6, double(longestClock.cpuNs) / 1e6};
     }
     /// When the first paint that starts at or after `t` has finished (the loop rests next), or -1.
     long long paintedAfter(long long t) const
@@ -366,11 +382,14 @@ double startToIdle(double* rssOut)
     return seconds[seconds.size() / 2];
 }
 
+/// Types `c` into the focused `edit`; a null character is Backspace.
 void sendKey(QLineEdit* edit, QChar c)
 {
-    QKeyEvent press = c.isNull() ? QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier)
-                                 : QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QString(c));
-    QCoreApplication::sendEvent(edit, &press);
+    if (c.isNull()) {
+        vsp::bench::sendKey(edit, Qt::Key_Backspace);
+    } else {
+        vsp::bench::sendText(edit, QString(c));
+    }
 }
 
 /// Runs `body` on a fresh app whose window was just shown, in a child process of this program.
@@ -449,11 +468,37 @@ void firstEditChild(VesperlogApp& app, LoopWatch& watch)
     std::printf("settled_rss=%lld\n", vsp::bench::currentResidentBytes());
     QWidget* window = app.mainWindow();
     window->activateWindow();
-    QTest::keyClick(window, Qt::Key_E, Qt::ControlModifier);
+    vsp::bench::sendKey(window, Qt::Key_E, Qt::ControlModifier);
     waitMs(300);
-    QTest::keyClick(window, Qt::Key_E, Qt::ControlModifier);
+    vsp::bench::sendKey(window, Qt::Key_E, Qt::ControlModifier);
     waitMs(2000);
     std::printf("edit_rss=%lld\n", vsp::bench::currentResidentBytes());
+}
+
+/// Runs in a child process: the window, 5 s; a search typed and its field closed; 10 s. Prints the
+/// resident memory before the search and 10 s after the field closed.
+void searchMemoryChild(VesperlogApp& app, LoopWatch& watch)
+{
+    const auto waitMs = [&](int ms) {
+        const long long until = nowNs() + static_cast<long long>(ms) * 1000000;
+        while (nowNs() < until) {
+            watch.runUntilQuiet(50, int((until - nowNs()) / 1000000) + 1);
+        }
+    };
+    waitMs(5000);
+    std::printf("before_search_rss=%lld\n", vsp::bench::currentResidentBytes());
+    app.mainWindow()->activateWindow();
+    Q_EMIT AppNotifications::instance().VspToggleSearch();
+    waitMs(300);
+    QLineEdit* edit = searchEdit(app);
+    for (const QChar c : QStringLiteral("light")) {
+        sendKey(edit, c);
+        waitMs(100);
+    }
+    waitMs(1000);
+    Q_EMIT AppNotifications::instance().VspToggleSearch();
+    waitMs(10000);
+    std::printf("search_closed_rss=%lld\n", vsp::bench::currentResidentBytes());
 }
 
 /// The figure after `key` in a child's output, or -1.
@@ -605,18 +650,18 @@ public:
     }
 
     /// Clicks the row of `id` (brought into view first, untimed); the longest busy stretch after the click.
-    double clickRow(const QUuid& id, int quietMs = 150)
+    Stretch clickRow(const QUuid& id, int quietMs = 150)
     {
         perfSampling("switch", true);
         bringIntoView(id);
         const long long start = nowNs();
-        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, m_list->rectOf(id).center());
+        vsp::bench::sendClick(m_list->viewport(), m_list->rectOf(id).center());
         m_watch.runUntilQuiet(quietMs);
         perfSampling("switch", false);
         if (m_app.store().selectedEntryID() != id) {
             std::fprintf(stderr, "a click on a row did not select its entry\n");
         }
-        return m_watch.longestStretchMs(start);
+        return m_watch.longestStretch(start);
     }
 
     void bringIntoView(const QUuid& id)
@@ -627,7 +672,7 @@ public:
     }
 
     /// Runs `input`, then the loop until it rests; the longest busy stretch from the input on.
-    double stall(const char* name, const std::function<void()>& input, int quietMs = 150)
+    Stretch stall(const char* name, const std::function<void()>& input, int quietMs = 150)
     {
         m_watch.clear();
         perfSampling(name, true);
@@ -635,26 +680,26 @@ public:
         input();
         m_watch.runUntilQuiet(quietMs);
         perfSampling(name, false);
-        return m_watch.longestStretchMs(start);
+        return m_watch.longestStretch(start);
     }
 
-    double toggleFavorite()
+    Stretch toggleFavorite()
     {
         perfSampling("favourite", true);
         activate();
         return stall("favourite",
-                     [this] { QTest::keyClick(m_window, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier); });
+                     [this] { vsp::bench::sendKey(m_window, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier); });
     }
 
     /// "Archive" from the detail's "More actions" menu (the menu opened untimed).
-    double archive()
+    Stretch archive()
     {
         perfSampling("archive", true);
         auto* more = findByName<QAbstractButton>(m_window, QStringLiteral("More actions"));
         if (!more) {
-            return -1;
+            return {};
         }
-        QTest::mouseClick(more, Qt::LeftButton);
+        vsp::bench::sendClick(more, more->rect().center());
         m_watch.runUntilQuiet(100);
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QAction* action = nullptr;
@@ -665,39 +710,77 @@ public:
         }
         if (!action) {
             std::fprintf(stderr, "no Archive in the detail's menu\n");
-            return -1;
+            return {};
         }
         return stall("archive", [menu, action] {
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            vsp::bench::sendClick(menu, menu->actionGeometry(action).center());
         });
     }
 
-    /// A new tag typed into the in-place edit's tag field with Return (untimed), then Done (Ctrl+E, timed):
-    /// tags reach the journal when the edit is done.
-    double addTag(const QString& tag)
+    /// A new tag typed into the in-place edit's tag field with Return (untimed), then a click on Done
+    /// (timed; Ctrl+E in the tag field moves to the end of its line, as in every line field on X11): tags
+    /// reach the journal when the edit is done.
+    Stretch addTag(const QString& tag)
     {
         perfSampling("tag_done", true);
         if (!openEdit()) {
-            return -1;
+            return {};
         }
         auto* field = m_window->findChild<QLineEdit*>(QStringLiteral("detailTagField"));
         if (!field || !field->isVisible()) {
             std::fprintf(stderr, "the in-place edit shows no tag field\n");
-            return -1;
+            return {};
         }
         field->setFocus();
-        QTest::keyClicks(field, tag);
-        QTest::keyClick(field, Qt::Key_Return);
+        vsp::bench::sendText(field, tag);
+        vsp::bench::sendKey(field, Qt::Key_Return);
         m_watch.runUntilQuiet(100);
-        return stall("tag_done", [this] { QTest::keyClick(m_window, Qt::Key_E, Qt::ControlModifier); });
+        auto* done = m_window->findChild<QWidget*>(QStringLiteral("editButton"));
+        if (!done) {
+            std::fprintf(stderr, "the detail has no Done button\n");
+            return {};
+        }
+        return stall("tag_done", [done] { vsp::bench::sendClick(done, done->rect().center()); });
+    }
+
+    /// Every Ctrl+E that opened an edit so far (openEdit()).
+    const std::vector<Stretch>& editOpens() const { return m_editOpens; }
+
+    /// A click on the sidebar's section row titled `title`; the longest busy stretch after it.
+    Stretch clickSection(const QString& title)
+    {
+        QWidget* row = nullptr;
+        for (QWidget* w : m_window->findChildren<QWidget*>()) {
+            if (w->accessibleName() == title && w->isVisible()
+                && qstrcmp(w->metaObject()->className(), "SidebarRow") == 0) {
+                row = w;
+            }
+        }
+        if (!row) {
+            std::fprintf(stderr, "no sidebar row \"%s\"\n", qPrintable(title));
+            return {};
+        }
+        return stall("section", [row] { vsp::bench::sendClick(row, row->rect().center()); });
+    }
+
+    /// Opens the search field (untimed), types the first letter of a search (timed) and closes the field.
+    Stretch firstSearchKey(QLineEdit* edit, QChar key)
+    {
+        activate();
+        Q_EMIT AppNotifications::instance().VspToggleSearch();
+        m_watch.runUntilQuiet(150);
+        const Stretch stretch = stall("search_key", [edit, key] { vsp::bench::sendText(edit, QString(key)); });
+        Q_EMIT AppNotifications::instance().VspToggleSearch();
+        m_watch.runUntilQuiet(150);
+        return stretch;
     }
 
     /// Ctrl+E on the selected entry; the in-place edit's text view, or null when it did not open.
     QTextEdit* openEdit()
     {
         activate();
-        QTest::keyClick(m_window, Qt::Key_E, Qt::ControlModifier);
-        m_watch.runUntilQuiet(150);
+        m_editOpens.push_back(
+            stall("edit_open", [this] { vsp::bench::sendKey(m_window, Qt::Key_E, Qt::ControlModifier); }));
         auto* body = qobject_cast<QTextEdit*>(QApplication::focusWidget());
         if (!body || body->isReadOnly()) {
             std::fprintf(stderr, "Ctrl+E did not open the in-place edit\n");
@@ -715,7 +798,7 @@ public:
     }
 
     /// Ctrl+Backspace (untimed), then "Move to Trash" in the question (timed).
-    double moveToTrash()
+    Stretch moveToTrash()
     {
         perfSampling("trash", true);
         activate();
@@ -742,16 +825,16 @@ public:
             m_watch.clear();
             perfSampling("trash", true);
             m_pressedAt = nowNs();
-            QTest::mouseClick(trash, Qt::LeftButton);
+            vsp::bench::sendClick(trash, trash->rect().center());
         });
         answer.start(50);
-        QTest::keyClick(m_window, Qt::Key_Backspace, Qt::ControlModifier);
+        vsp::bench::sendKey(m_window, Qt::Key_Backspace, Qt::ControlModifier);
         m_watch.runUntilQuiet(150);
         while (answer.isActive()) {
             m_watch.runUntilQuiet(150);
         }
         perfSampling("trash", false);
-        return m_pressedAt < 0 ? -1 : m_watch.longestStretchMs(m_pressedAt);
+        return m_pressedAt < 0 ? Stretch() : m_watch.longestStretch(m_pressedAt);
     }
 
     /// With `words` typed into the in-place edit of the selected entry, a click on the row of `next`: the
@@ -763,11 +846,11 @@ public:
             return -1;
         }
         body->moveCursor(QTextCursor::End);
-        QTest::keyClicks(body, words);
+        vsp::bench::sendText(body, words);
         m_watch.runUntilQuiet(150);
         bringIntoView(next);
         const long long start = nowNs();
-        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, m_list->rectOf(next).center());
+        vsp::bench::sendClick(m_list->viewport(), m_list->rectOf(next).center());
         m_watch.runUntilQuiet(150);
         const long long painted = m_watch.paintedAfter(start);
         return painted < 0 ? -1 : m_watch.busyMs(start, painted);
@@ -790,11 +873,23 @@ private:
     QWidget* m_window;
     EntryListWidget* m_list;
     long long m_pressedAt = -1;
+    std::vector<Stretch> m_editOpens;
 };
 
 double maxOf(const std::vector<double>& values)
 {
     return values.empty() ? -1 : *std::max_element(values.begin(), values.end());
+}
+
+/// The most processor time of the GUI thread in one stretch over `stretches`, and the longest stretch.
+Stretch maxOf(const std::vector<Stretch>& stretches)
+{
+    Stretch most;
+    for (const Stretch& s : stretches) {
+        most.wallMs = std::max(most.wallMs, s.wallMs);
+        most.cpuMs = std::max(most.cpuMs, s.cpuMs);
+    }
+    return most;
 }
 
 /// The target of a figure for the diary mix at this journal size; none for the long mix.
@@ -811,7 +906,7 @@ QString targetFor(const QString& name, int size, bool diary)
         return {};
     }
     if (name == QLatin1String("start_to_idle")) {
-        return large ? QStringLiteral("<= 0.30 s") : QStringLiteral("<= 0.15 s");
+        return large ? QStringLiteral("<= 0.25 s") : QStringLiteral("<= 0.12 s");
     }
     if (name == QLatin1String("search_open_stretch_max")) {
         return QStringLiteral("<= 16 ms");
@@ -819,10 +914,11 @@ QString targetFor(const QString& name, int size, bool diary)
     if (name == QLatin1String("journal_write_ms")) {
         return large ? QStringLiteral("<= 80 ms") : QStringLiteral("<= 20 ms");
     }
-    if (name.startsWith(QLatin1String("change_stall_max"))) {
+    if (name.startsWith(QLatin1String("change_stall_max")) || name == QLatin1String("edit_open_stretch_max")
+        || name == QLatin1String("sidebar_section_stretch_max")) {
         return large ? QStringLiteral("<= 16 ms") : QStringLiteral("<= 8 ms");
     }
-    if (name == QLatin1String("search_keystroke_max")) {
+    if (name == QLatin1String("search_keystroke_max") || name == QLatin1String("search_first_key_stretch_max")) {
         return large ? QStringLiteral("<= 12 ms") : QStringLiteral("<= 8 ms");
     }
     if (name == QLatin1String("entry_switch_stretch_max")) {
@@ -832,7 +928,7 @@ QString targetFor(const QString& name, int size, bool diary)
         return QStringLiteral("<= 30 ms");
     }
     if (name == QLatin1String("rss_settled_mb")) {
-        return large ? QStringLiteral("<= 140 MB") : QStringLiteral("<= 70 MB");
+        return large ? QStringLiteral("<= 100 MB") : QStringLiteral("<= 60 MB");
     }
     if (name == QLatin1String("rss_after_first_edit_mb")) {
         return large ? QStringLiteral("<= 155 MB") : QStringLiteral("<= 85 MB");
@@ -851,6 +947,9 @@ int main(int argc, char** argv)
     }
     if (argc > 1 && qstrcmp(argv[1], "--first-edit-child") == 0) {
         return runChild(firstEditChild);
+    }
+    if (argc > 1 && qstrcmp(argv[1], "--search-memory-child") == 0) {
+        return runChild(searchMemoryChild);
     }
     keepLargeAllocationsInHeap();
     const int size = vsp::bench::takeJournalSize(argc, argv, 10000);
@@ -873,6 +972,11 @@ int main(int argc, char** argv)
     const auto add = [&](const char* name, double value, const char* unit, const QString& rowMix) {
         results.append({QString::fromLatin1(name), size, value, QString::fromLatin1(unit), rowMix,
                         targetFor(QString::fromLatin1(name), size, mix == vsp::bench::Mix::Diary)});
+    };
+    // A stretch row: the GUI thread's processor time in it, its wall time beside.
+    const auto addStretch = [&](const char* name, Stretch stretch, const QString& rowMix) {
+        add(name, stretch.cpuMs, "ms", rowMix);
+        results.last().wall = stretch.wallMs;
     };
     {
         QApplication qapp(argc, argv);
@@ -905,7 +1009,7 @@ int main(int argc, char** argv)
             std::printf("\n");
         }
         add("search_open_frame_max", maxOf(frames), "ms", mixName);
-        add("search_open_stretch_max", watch.longestStretchMs(open), "ms", mixName);
+        addStretch("search_open_stretch_max", watch.longestStretch(open), mixName);
 
         // Typing words and taking them back: each keystroke until the list rests again; the very first
         // key of the process among them.
@@ -951,12 +1055,12 @@ int main(int argc, char** argv)
                         int(app.store().selectedSection()));
         }
         // Switching entries: rows without photos, then rows whose two photos are on disk.
-        std::vector<double> plain;
+        std::vector<Stretch> plain;
         const QList<QUuid> plainIds = driver.listedEntries(false, 12);
         for (const QUuid& id : plainIds) {
             plain.push_back(driver.clickRow(id));
         }
-        std::vector<double> photos;
+        std::vector<Stretch> photos;
         const QList<QUuid> withPhotos = driver.listedEntries(true, 8);
         for (const QUuid& id : withPhotos) {
             writePhotos(*app.store().entry(id));
@@ -968,23 +1072,23 @@ int main(int argc, char** argv)
             // Each with its body's length in characters.
             std::printf("entry switch (ms):");
             for (size_t i = 0; i < plain.size(); ++i) {
-                std::printf(" %.1f (%lld)", plain[i],
+                std::printf(" %.1f (%lld)", plain[i].cpuMs,
                             static_cast<long long>(app.store().entry(plainIds[qsizetype(i)])->body.toString().size()));
             }
             std::printf("; with photos:");
-            for (const double ms : photos) {
-                std::printf(" %.1f", ms);
+            for (const Stretch& s : photos) {
+                std::printf(" %.1f", s.cpuMs);
             }
             std::printf("\n");
         }
-        add("entry_switch_stretch_max", maxOf(plain), "ms", mixName);
-        add("entry_switch_stretch_max", maxOf(photos), "ms", mixName + QStringLiteral(", photos"));
+        addStretch("entry_switch_stretch_max", maxOf(plain), mixName);
+        addStretch("entry_switch_stretch_max", maxOf(photos), mixName + QStringLiteral(", photos"));
 
         // Changes to the selected entry, each on an entry of its own further down the list.
         // Ten of each kind.
         const QList<QUuid> targets = driver.listedEntries(false, 52).mid(12);
-        std::vector<double> changes;
-        std::vector<std::pair<const char*, double>> named;
+        std::vector<Stretch> changes;
+        std::vector<std::pair<const char*, Stretch>> named;
         for (int i = 0; i + 4 <= targets.size() && i < 40; i += 4) {
             driver.clickRow(targets[i]);
             named.emplace_back("favourite", driver.toggleFavorite());
@@ -994,21 +1098,21 @@ int main(int argc, char** argv)
             driver.clickRow(targets[i + 2]);
             named.emplace_back("trash", driver.moveToTrash());
         }
-        std::map<std::string, std::vector<double>> byKind;
-        for (const auto& [what, ms] : named) {
-            if (ms < 0) {
+        std::map<std::string, std::vector<Stretch>> byKind;
+        for (const auto& [what, stretch] : named) {
+            if (stretch.cpuMs < 0) {
                 std::fprintf(stderr, "the %s change could not be made\n", what);
             }
-            changes.push_back(ms);
-            byKind[what].push_back(ms);
+            changes.push_back(stretch);
+            byKind[what].push_back(stretch);
             if (verbose) {
-                std::printf("%s %.1f ms\n", what, ms);
+                std::printf("%s %.1f ms (wall %.1f ms)\n", what, stretch.cpuMs, stretch.wallMs);
             }
         }
-        add("change_stall_max", maxOf(changes), "ms", mixName);
+        addStretch("change_stall_max", maxOf(changes), mixName);
         for (const auto& [what, times] : byKind) {
             const std::string row = "change_stall_max_" + what;
-            add(row.c_str(), maxOf(times), "ms", mixName);
+            addStretch(row.c_str(), maxOf(times), mixName);
         }
 
         // Switching entries while editing: words typed, then a click on another row.
@@ -1026,6 +1130,23 @@ int main(int argc, char** argv)
             std::printf("\n");
         }
         add("edit_switch_frame", maxOf(editSwitches), "ms", mixName);
+        addStretch("edit_open_stretch_max", maxOf(driver.editOpens()), mixName);
+
+        // "Journal" in the sidebar, each after "Today" (untimed).
+        std::vector<Stretch> sections;
+        for (int i = 0; i < 10; ++i) {
+            driver.clickSection(QStringLiteral("Today"));
+            sections.push_back(driver.clickSection(QStringLiteral("Journal")));
+        }
+        addStretch("sidebar_section_stretch_max", maxOf(sections), mixName);
+
+        // The first key of a search, each time in a field opened anew (which folds the journal again).
+        std::vector<Stretch> firstKeys;
+        const QString letters = QStringLiteral("lrgqmtwh");
+        for (int i = 0; i < 10; ++i) {
+            firstKeys.push_back(driver.firstSearchKey(searchEdit(app), letters[i % letters.size()]));
+        }
+        addStretch("search_first_key_stretch_max", maxOf(firstKeys), mixName);
         vsp::setAnimationsEnabled(false);
         add("journal_write_ms", journalWriteMs(app.store(), QFileInfo(journalPath).canonicalFilePath(), 10), "ms",
             mixName);
@@ -1036,6 +1157,13 @@ int main(int argc, char** argv)
         add("rss_after_first_edit_mb", afterEdit, "MB", mixName);
         std::printf("in this program: %.1f MB 5 s after the window, %.1f MB 2 s after the first Edit and Done\n",
                     settledInBench, afterEdit);
+        {
+            const QByteArray out = childOutput("--search-memory-child");
+            const double before = printedFigure(out, "before_search_rss=") / 1048576.0;
+            add("rss_before_search_mb", before, "MB", mixName);
+            add("rss_after_search_closed_mb", printedFigure(out, "search_closed_rss=") / 1048576.0, "MB", mixName);
+            results.last().target = QStringLiteral("<= %1 MB").arg(before + 5, 0, 'f', 1);
+        }
         std::printf("journal %.1f MB; rss at idle %.1f MB\n", double(QFileInfo(journalPath).size()) / 1048576.0,
                     rss / 1048576.0);
     }

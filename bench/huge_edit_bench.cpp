@@ -10,6 +10,11 @@
 // The same for entries of 1,000,000 and 5,000,000 characters on one line, with each key of the word
 // timed on its own until the frame after it: huge_edit_1m_one_paragraph_edit_s (Edit, target 1 s) and
 // huge_edit_1m_one_paragraph_key_ms (the slowest key, target 100 ms), and the 5m ones.
+// The giants: the same on one line of mixed text (accents, Greek, emoji with modifiers), which Qt lays
+// out several times slower than ASCII, at 1M and 5M characters (giant_1m_mixed_…, giant_5m_mixed_…):
+// _first_paint_s (the entry selected until its detail is drawn), _rest_s (until the app rests: a second
+// without a turn of the loop over 20 ms), _edit_s, _ctrl_end_ms (Ctrl+End in the editor until the frame
+// after it), _key_ms and _done_s.
 
 #include "common/BenchResults.h"
 #include "common/BenchSupport.h"
@@ -73,6 +78,12 @@ double until(Done done)
 }
 
 struct Run {
+    /// From the selection of the entry until its detail has been drawn; then until the app rests (no turn
+    /// of its event loop over 20 ms for a second), seconds.
+    double firstPaint = -1;
+    double rest = -1;
+    /// Ctrl+End in the editor until the frame after it, milliseconds.
+    double ctrlEndMs = -1;
     double start = -1;
     double type = -1;
     double done = -1;
@@ -88,20 +99,39 @@ Run editOnce(const JournalEntry& huge, const QString& word, const QString& entri
 {
     JournalStore store;
     MoodStore moods;
-    store.setSelectedEntryID(huge.id);
+    const QUuid other = store.entries().at(store.entries().at(0).id == huge.id ? 1 : 0).id;
+    store.setSelectedEntryID(other);
     MainWindow window(store, moods, {});
     window.resize(1440, 900);
     window.show();
     EntryDetailView& detail = *window.contentView()->detail();
-    // The read layout drawn and laid out before the clock starts.
     for (int turn = 0; turn < 200; ++turn) {
         QCoreApplication::processEvents();
     }
 
     Run run;
-    StallWatch stalls;
     QElapsedTimer clock;
     clock.start();
+    store.setSelectedEntryID(huge.id);
+    QCoreApplication::processEvents();
+    window.repaint();
+    run.firstPaint = double(clock.nsecsElapsed()) / 1e9;
+    {
+        // At rest once a second has passed without a turn of the loop over 20 ms.
+        QElapsedTimer turn;
+        qint64 lastBusy = clock.elapsed();
+        while (clock.elapsed() - lastBusy < 1000 && clock.elapsed() < 600000) {
+            turn.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (turn.elapsed() > 20) {
+                lastBusy = clock.elapsed();
+            }
+        }
+        run.rest = double(lastBusy) / 1e3;
+    }
+
+    StallWatch stalls;
+    clock.restart();
     detail.startEditing();
     QTextEdit* view = detail.findChild<FormattableTextEditor*>(QStringLiteral("detailBody"))->textView();
     (void)until([&] { return view->isVisible() && view->document()->characterCount() > 1000; });
@@ -112,8 +142,16 @@ Run editOnce(const JournalEntry& huge, const QString& word, const QString& entri
         QCoreApplication::processEvents();
     }
 
-    clock.restart();
     view->setFocus();
+    {
+        QElapsedTimer key;
+        key.start();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::sendEvent(view, &press);
+        window.repaint();
+        run.ctrlEndMs = double(key.nsecsElapsed()) / 1e6;
+    }
+    clock.restart();
     QTextCursor end = view->textCursor();
     end.movePosition(QTextCursor::End);
     view->setTextCursor(end);
@@ -161,7 +199,7 @@ double median(std::vector<double> values)
 /// whether the word reached the file each time.
 Run medianRun(const JournalEntry& huge, const QString& entriesPath, bool eachKeyOnItsOwn, const char* wordStem)
 {
-    std::vector<double> starts, types, dones;
+    std::vector<double> starts, types, dones, paints, rests, ends;
     Run worst;
     worst.saved = true;
     for (int run = 0; run < 3; ++run) {
@@ -170,6 +208,9 @@ Run medianRun(const JournalEntry& huge, const QString& entriesPath, bool eachKey
         starts.push_back(r.start);
         types.push_back(r.type);
         dones.push_back(r.done);
+        paints.push_back(r.firstPaint);
+        rests.push_back(r.rest);
+        ends.push_back(r.ctrlEndMs);
         worst.stallMs = std::max(worst.stallMs, r.stallMs);
         worst.longestKeyMs = std::max(worst.longestKeyMs, r.longestKeyMs);
         worst.saved = worst.saved && r.saved;
@@ -177,6 +218,9 @@ Run medianRun(const JournalEntry& huge, const QString& entriesPath, bool eachKey
     worst.start = median(starts);
     worst.type = median(types);
     worst.done = median(dones);
+    worst.firstPaint = median(paints);
+    worst.rest = median(rests);
+    worst.ctrlEndMs = median(ends);
     return worst;
 }
 
@@ -201,14 +245,19 @@ int main(int argc, char** argv)
         {QStringLiteral("huge_edit_done"), size, paragraphs.done, QStringLiteral("s"), mix},
         {QStringLiteral("huge_edit_longest_stall"), size, double(paragraphs.stallMs) / 1000, QStringLiteral("s"), mix}};
     bool saved = paragraphs.saved;
+    using vsp::bench::Words;
     const struct {
         const char* stem;
         qsizetype characters;
+        Words words;
         const char* mix;
-    } lines[] = {{"huge_edit_1m_one_paragraph", 1000000, "one rich entry of 1,000,000 characters on one line"},
-                 {"huge_edit_5m_one_paragraph", 5000000, "one rich entry of 5,000,000 characters on one line"}};
+    } lines[] = {
+        {"huge_edit_1m_one_paragraph", 1000000, Words::Ascii, "one rich entry of 1,000,000 characters on one line"},
+        {"huge_edit_5m_one_paragraph", 5000000, Words::Ascii, "one rich entry of 5,000,000 characters on one line"},
+        {"giant_1m_mixed", 1000000, Words::Mixed, "1,000,000 characters of mixed text on one line"},
+        {"giant_5m_mixed", 5000000, Words::Mixed, "5,000,000 characters of mixed text on one line"}};
     for (const auto& line : lines) {
-        const JournalEntry oneLine = vsp::bench::hugeEntry(line.characters, Breaks::OneParagraph);
+        const JournalEntry oneLine = vsp::bench::hugeEntry(line.characters, Breaks::OneParagraph, line.words);
         journal = generated;
         journal.prepend(oneLine);
         entriesPath = vsp::bench::installJournal(journal);
@@ -218,6 +267,17 @@ int main(int argc, char** argv)
                         QString::fromLatin1(line.mix), QStringLiteral("<= 1 s")});
         results.append({stem + QStringLiteral("_key_ms"), size, r.longestKeyMs, QStringLiteral("ms"),
                         QString::fromLatin1(line.mix), QStringLiteral("< 100 ms")});
+        if (line.words == Words::Mixed) {
+            const QString lineMix = QString::fromLatin1(line.mix);
+            results.append({stem + QStringLiteral("_first_paint_s"), size, r.firstPaint, QStringLiteral("s"), lineMix,
+                            QStringLiteral("<= 0.3 s")});
+            results.append(
+                {stem + QStringLiteral("_rest_s"), size, r.rest, QStringLiteral("s"), lineMix, QStringLiteral("<= 2 s")});
+            results.append({stem + QStringLiteral("_ctrl_end_ms"), size, r.ctrlEndMs, QStringLiteral("ms"), lineMix,
+                            QStringLiteral("<= 100 ms")});
+            results.append(
+                {stem + QStringLiteral("_done_s"), size, r.done, QStringLiteral("s"), lineMix, QStringLiteral("<= 1 s")});
+        }
         saved = saved && r.saved;
     }
     for (const Result& r : results) {

@@ -56,10 +56,12 @@ package_packages=(
     zip dpkg-dev file lintian
 )
 
-# Google Benchmark, and a display with a window manager for the screenshot programs.
+# Google Benchmark, and a display with a window manager the benchmarks and screenshot programs run on.
 bench_packages=(
     libbenchmark-dev
-    xvfb xauth openbox dbus dbus-x11
+    xvfb xauth openbox dbus dbus-x11 x11-utils
+    # keys and clicks sent through the X server
+    libx11-dev libxtst-dev
 )
 
 groups=("$@")

@@ -29,9 +29,11 @@ QList<Result> readResults(const QString& path)
     for (const QJsonValue& value : QJsonDocument::fromJson(file.readAll()).array()) {
         const QJsonObject o = value.toObject();
         if (o.value(QLatin1String("name")).isString()) {
-            results.append({o.value(QLatin1String("name")).toString(), o.value(QLatin1String("entries")).toInt(),
-                            o.value(QLatin1String("value")).toDouble(), o.value(QLatin1String("unit")).toString(),
-                            o.value(QLatin1String("mix")).toString(), o.value(QLatin1String("target")).toString()});
+            Result r(o.value(QLatin1String("name")).toString(), o.value(QLatin1String("entries")).toInt(),
+                     o.value(QLatin1String("value")).toDouble(), o.value(QLatin1String("unit")).toString(),
+                     o.value(QLatin1String("mix")).toString(), o.value(QLatin1String("target")).toString());
+            r.wall = o.value(QLatin1String("wall")).toDouble(-1);
+            results.append(r);
         }
     }
     return results;
@@ -61,12 +63,13 @@ bool recordResults(const QList<Result>& results, const QString& path)
     }
     QJsonArray array;
     for (const Result& r : std::as_const(merged)) {
-        array.append(QJsonObject{{QLatin1String("name"), r.name},
-                                 {QLatin1String("entries"), r.entries},
-                                 {QLatin1String("value"), r.value},
-                                 {QLatin1String("unit"), r.unit},
-                                 {QLatin1String("mix"), r.mix},
-                                 {QLatin1String("target"), r.target}});
+        QJsonObject o{{QLatin1String("name"), r.name},      {QLatin1String("entries"), r.entries},
+                      {QLatin1String("value"), r.value},    {QLatin1String("unit"), r.unit},
+                      {QLatin1String("mix"), r.mix},        {QLatin1String("target"), r.target}};
+        if (r.wall >= 0) {
+            o.insert(QLatin1String("wall"), r.wall);
+        }
+        array.append(o);
     }
     QString error;
     if (!writeFileAtomically(path, QJsonDocument(array).toJson(QJsonDocument::Indented), &error)) {
@@ -84,6 +87,9 @@ void printResult(const Result& r, const Result* before)
     const QByteArray target = r.target.isEmpty() ? QByteArray("none set") : r.target.toUtf8();
     std::printf("%-26s %6d entries %-14s %9.3f %-5s target %s", name.constData(), r.entries, mix.constData(), r.value,
                 unit.constData(), target.constData());
+    if (r.wall >= 0) {
+        std::printf(" (wall %.1f %s)", r.wall, unit.constData());
+    }
     if (before) {
         std::printf(" (before %.3f)", before->value);
     }

@@ -28,6 +28,9 @@ struct Result {
     QString mix;
     /// The figure aimed for, as printed beside it ("<= 8 ms"); empty where none is set.
     QString target;
+    /// For the GUI thread's processor time in a stretch of work: the stretch's length on the wall clock,
+    /// in the same unit, printed beside it; negative where the figure is not such a time.
+    double wall = -1;
 };
 
 /// The results file every benchmark program adds to: $VESPERLOG_BENCH_RESULTS, else results.json in

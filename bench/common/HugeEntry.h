@@ -15,14 +15,23 @@ namespace vsp::bench {
 /// dictated transcript).
 enum class Breaks { Paragraphs, OneParagraph };
 
+/// The words a huge entry is written in: plain ASCII, or mixed text as people write it (accents, Greek,
+/// emoji with skin-tone modifiers and joined sequences), which Qt lays out several times slower.
+enum class Words { Ascii, Mixed };
+
 /// A rich entry of at least `characters` characters, as the editor writes it: runs of about 700
 /// characters, each starting with a bold word, as paragraphs "\n\n" apart or one after another on one
 /// line.
-inline JournalEntry hugeEntry(qsizetype characters, Breaks breaks = Breaks::Paragraphs)
+inline JournalEntry hugeEntry(qsizetype characters, Breaks breaks = Breaks::Paragraphs, Words kind = Words::Ascii)
 {
-    static const QStringList words = {QStringLiteral("morning"), QStringLiteral("river"),  QStringLiteral("light"),
+    static const QStringList ascii = {QStringLiteral("morning"), QStringLiteral("river"),  QStringLiteral("light"),
                                       QStringLiteral("thought"), QStringLiteral("garden"), QStringLiteral("letters"),
                                       QStringLiteral("quiet"),   QStringLiteral("walked")};
+    static const QStringList mixed = {QStringLiteral("café"),      QStringLiteral("river"),
+                                      QStringLiteral("θάλασσα"),   QStringLiteral("naïve"),
+                                      QStringLiteral("👋🏽"),        QStringLiteral("Ελλάδα"),
+                                      QStringLiteral("crème"),     QStringLiteral("👩🏾\u200d💻")};
+    const QStringList& words = kind == Words::Mixed ? mixed : ascii;
     QTextDocument document;
     QTextCursor cursor(&document);
     QString plain;
