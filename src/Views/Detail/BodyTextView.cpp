@@ -231,16 +231,23 @@ void BodyTextView::slice(const QList<qsizetype>& richStarts)
         const qsizetype base = m_rich ? richStarts[p] : 0;
         qsizetype from = 0;
         bool continues = false;
+        // Where the line `from` is in ends; looked for once a line, as a line of megabytes is cut into
+        // thousands of pieces.
+        qsizetype lineEnd = -1;
         while (from < text.size()) {
             qsizetype to = text.size();
             bool inLine = false;
             if (to - from > m_sliceCharacters) {
-                const qsizetype cut = text.lastIndexOf(u'\n', from + m_sliceCharacters);
-                if (cut >= from) {
-                    to = cut;
+                // Only this slice's own characters are looked at, never the paragraph before them.
+                const qsizetype cut = QStringView(text).sliced(from, m_sliceCharacters + 1).lastIndexOf(u'\n');
+                if (cut >= 0) {
+                    to = from + cut;
                 } else {
-                    const qsizetype lineEnd = text.indexOf(u'\n', from);
-                    const QStringView line = QStringView(text).first(lineEnd < 0 ? text.size() : lineEnd);
+                    if (lineEnd < from) {
+                        lineEnd = text.indexOf(u'\n', from);
+                        lineEnd = lineEnd < 0 ? text.size() : lineEnd;
+                    }
+                    const QStringView line = QStringView(text).first(lineEnd);
                     to = vsp::editor::displayBlockEnd(line, from);
                     inLine = to < line.size();
                 }
