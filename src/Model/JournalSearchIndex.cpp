@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cstring>
 #include <latch>
+#include <new>
 #include <string_view>
+
+#include <sys/mman.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -16,17 +19,35 @@ namespace vsp {
 
 /// Memory handed out front to back from blocks of 1 MB (a text larger than that gets a block of its
 /// own); nothing is freed before the whole.
+///
+/// The blocks are mapped from the system and unmapped with the index, not taken from the heap: they are
+/// made on the pool's threads, whose heaps would keep them (and with them the pages they share with
+/// live data) for the rest of the session, so closing a search would give nothing back.
 class JournalSearchIndex::Blocks {
 public:
     static constexpr size_t kBlockBytes = size_t(1) << 20;
+
+    Blocks() = default;
+    ~Blocks()
+    {
+        for (const auto& [block, size] : m_blocks) {
+            ::munmap(block, size);
+        }
+    }
+    Blocks(const Blocks&) = delete;
+    Blocks& operator=(const Blocks&) = delete;
 
     /// Room for `bound` bytes; `finish` then says how many were used.
     char* reserve(size_t bound)
     {
         if (bound > m_left) {
             const size_t size = std::max(bound, kBlockBytes);
-            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
-            m_at = m_blocks.back().get();
+            void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (block == MAP_FAILED) {
+                throw std::bad_alloc();
+            }
+            m_blocks.emplace_back(block, size);
+            m_at = static_cast<char*>(block);
             m_left = size;
         }
         return m_at;
@@ -38,7 +59,7 @@ public:
     }
 
 private:
-    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::vector<std::pair<void*, size_t>> m_blocks;
     char* m_at = nullptr;
     size_t m_left = 0;
 };
