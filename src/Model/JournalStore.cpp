@@ -87,6 +87,7 @@ JournalStore::JournalStore(Clock clock, QObject* parent)
     vsp::removeStaleTemporaries(entriesPath());
     vsp::removeStaleTemporaries(trashPath());
     m_entries = load();
+    countUsesAside();
     loadTrash();
     QSet<vsp::TrashKey> trashOnDisk;
     for (const TrashedEntry& r : std::as_const(m_trashedEntries)) {
@@ -441,7 +442,7 @@ void JournalStore::saveTagColors()
 void JournalStore::setEntries(const EntryList& entries)
 {
     m_entries = entries;
-    m_useCounts.reset();
+    countUsesAside();
     m_todayCount.reset();
     m_streakMemo.reset();
     noteEntriesReplaced();

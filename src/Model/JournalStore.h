@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <future>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -522,6 +523,11 @@ private:
         std::optional<QList<TagCount>> sortedTags;
     };
     mutable std::optional<UseCounts> m_useCounts;
+    /// The uses of a whole new list, being counted on another thread (countUsesAside()).
+    mutable std::future<UseCounts> m_countingUses;
+    /// Starts counting the uses of the whole list on another thread: the window is being made meanwhile,
+    /// so the first paint waits for none of the walk over every entry.
+    void countUsesAside();
     /// Today's non-archived entries and the words of all of today's entries, kept up to date with the
     /// uses for the local day they were counted on.
     struct DayCount {

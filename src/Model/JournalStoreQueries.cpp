@@ -389,22 +389,38 @@ std::optional<JournalEntry> JournalStore::selectedEntry() const
     return std::nullopt;
 }
 
+namespace {
+
+template <typename Counts>
+Counts countUsesOf(const EntryList& entries)
+{
+    Counts counts;
+    for (const JournalEntry& e : entries) {
+        if (e.isArchived) {
+            continue;
+        }
+        for (const QString& tag : e.tags) {
+            ++counts.tags[tag];
+        }
+        if (e.mood) {
+            ++counts.moods[*e.mood];
+        }
+    }
+    return counts;
+}
+
+} // namespace
+
+void JournalStore::countUsesAside()
+{
+    m_useCounts.reset();
+    m_countingUses = std::async(std::launch::async, [entries = m_entries] { return countUsesOf<UseCounts>(entries); });
+}
+
 const JournalStore::UseCounts& JournalStore::useCounts() const
 {
     if (!m_useCounts) {
-        UseCounts counts;
-        for (const JournalEntry& e : m_entries) {
-            if (e.isArchived) {
-                continue;
-            }
-            for (const QString& tag : e.tags) {
-                ++counts.tags[tag];
-            }
-            if (e.mood) {
-                ++counts.moods[*e.mood];
-            }
-        }
-        m_useCounts = std::move(counts);
+        m_useCounts = m_countingUses.valid() ? m_countingUses.get() : countUsesOf<UseCounts>(m_entries);
     }
     return *m_useCounts;
 }
@@ -414,6 +430,10 @@ void JournalStore::countUses(const JournalEntry& entry, int sign)
     if (m_todayCount && vsp::dayRange(m_todayCount->day).contains(entry.date)) {
         m_todayCount->count += entry.isArchived ? 0 : sign;
         m_todayCount->words += sign * entry.wordCount();
+    }
+    if (m_countingUses.valid()) {
+        // Counted on the list before this change: the change is added to that count.
+        m_useCounts = m_countingUses.get();
     }
     if (!m_useCounts || entry.isArchived) {
         return;
