@@ -21,7 +21,10 @@ EmptyDetailView::EmptyDetailView(JournalStore& store, QWidget* parent)
       m_store(store),
       m_appeared(new vsp::SpringValue(0.0, vsp::Spring{0.5, 1.0}, this))
 {
-    connect(m_appeared, &vsp::SpringValue::valueChanged, this, qOverload<>(&QWidget::update));
+    // Every pixel is painted here: the column under it is not painted first, and the grow-in repaints
+    // its band only, not the whole column, on each frame.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(m_appeared, &vsp::SpringValue::valueChanged, this, [this] { update(contentBand()); });
     connect(&store, &JournalStore::entriesChanged, this, qOverload<>(&QWidget::update));
     connect(&AppearanceManager::instance(), &AppearanceManager::appearanceChanged, this, qOverload<>(&QWidget::update));
     connect(&AppearanceManager::instance(), &AppearanceManager::accentChanged, this, qOverload<>(&QWidget::update));
@@ -56,6 +59,16 @@ void EmptyDetailView::showEvent(QShowEvent* event)
     }
     m_appeared->setValue(0.0);
     QTimer::singleShot(80, m_appeared, [this] { m_appeared->animateTo(1.0); });
+}
+
+QRect EmptyDetailView::contentBand() const
+{
+    const qreal textBlock = QFontMetricsF(vsp::fonts::system(16, QFont::Medium)).height() + 6
+        + QFontMetricsF(vsp::fonts::system(12)).height() * 3;
+    const qreal total = 76 + 18 + textBlock;
+    // The icon grows from its centre; the texts rise by 8 into place.
+    const qreal top = (height() - total) / 2 - 8;
+    return QRectF(0, top, width(), total + 24).toAlignedRect();
 }
 
 void EmptyDetailView::paintEvent(QPaintEvent*)

@@ -28,6 +28,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    /// The band the icon and the texts are drawn in, all the way across: what the grow-in changes.
+    QRect contentBand() const;
+
     JournalStore& m_store;
     vsp::SpringValue* m_appeared;
 };
