@@ -115,7 +115,9 @@ bool JournalStore::noteWrittenStamps(const vsp::JournalWriteResult& result)
 
 void JournalStore::checkJournalFiles()
 {
-    m_checkAfterWrite = false;
+    // A write that was under way when the change was noticed counts as unsaved: the other program may
+    // have written over it without knowing of it.
+    const bool waitedForWrite = std::exchange(m_checkAfterWrite, false);
     if (m_settle) {
         m_settle->stop();
     }
@@ -147,8 +149,8 @@ void JournalStore::checkJournalFiles()
         return;
     }
 
-    const bool unsaved =
-        m_entriesSavedGeneration < m_entriesGeneration || m_trashSavedGeneration < m_trashGeneration || m_writeDeferred;
+    const bool unsaved = m_entriesSavedGeneration < m_entriesGeneration || m_trashSavedGeneration < m_trashGeneration
+                         || m_writeDeferred || waitedForWrite;
     // A removed file is written again: there is nothing of the other program's to keep.
     const bool entriesRemoved = entries && !entriesNow.exists;
     const bool trashRemoved = trash && !trashNow.exists;

@@ -203,6 +203,7 @@ void JournalStoreWatchTest::ownWrites_areNeverTakenForOutsideChanges()
     store.setWatchingFiles(true);
     QSignalSpy told(&store, &JournalStore::outsideChangeTold);
     QSignalSpy copies(&store, &JournalStore::outsideCopiesChanged);
+    QSignalSpy noticed(&store, &JournalStore::aboutToTakeInOutsideChange);
     for (int i = 0; i < 5; ++i) {
         store.addEntry(entry(QStringLiteral("entry %1").arg(i)));
         store.deleteEntry(store.entries().last());
@@ -213,6 +214,7 @@ void JournalStoreWatchTest::ownWrites_areNeverTakenForOutsideChanges()
     QCoreApplication::processEvents();
     clock.advance(store, 1);
     store.checkJournalFiles();
+    QCOMPARE(noticed.count(), 0);
     QCOMPARE(told.count(), 0);
     QCOMPARE(copies.count(), 0);
     QCOMPARE(titles(readJournal()), QStringList{QStringLiteral("entry 4")});
