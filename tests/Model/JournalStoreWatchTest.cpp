@@ -178,6 +178,46 @@ void JournalStoreWatchTest::keptBoth_theUsersChoiceLosesNeither()
     QVERIFY(!store.hasUnsavedChanges());
 }
 
+void JournalStoreWatchTest::trashChangedOutside_isReadAgain_orKeptBeside_data()
+{
+    QTest::addColumn<bool>("unsaved");
+    QTest::newRow("nothing unsaved") << false;
+    QTest::newRow("a deletion not yet written") << true;
+}
+
+void JournalStoreWatchTest::trashChangedOutside_isReadAgain_orKeptBeside()
+{
+    QFETCH(bool, unsaved);
+    const JournalEntry live = entry(QStringLiteral("live"));
+    writeJournal({live});
+    writeFile(trashPath(), "[]");
+    JournalStore store(fixtureClock().function());
+    QSignalSpy told(&store, &JournalStore::outsideChangeTold);
+    const QByteArray theirs =
+        vsp::encodeTrash({TrashedEntry{entry(QStringLiteral("deleted elsewhere")), fixtureNow()}}).bytes;
+    writeFile(trashPath(), theirs);
+    if (unsaved) {
+        store.deleteEntry(live);
+    }
+    store.checkJournalFiles();
+    const QString copy = store.outsideCopy(File::Trash);
+    if (!unsaved) {
+        QCOMPARE(store.trashedEntries().size(), 1);
+        QCOMPARE(store.trashedEntries()[0].entry.title, QStringLiteral("deleted elsewhere"));
+        QCOMPARE(told.takeFirst().at(0).toString(),
+                 QStringLiteral("trash.json was changed by another program; Vesperlog read it again."));
+        QVERIFY(copy.isEmpty());
+        return;
+    }
+    QCOMPARE(readFile(trashPath()), theirs);
+    QVERIFY2(QFileInfo(copy).fileName().startsWith(QStringLiteral("trash (Vesperlog's copy ")), qPrintable(copy));
+    const QList<TrashedEntry> kept = *vsp::decodeTrash(readFile(copy)).value;
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept[0].entry.id, live.id);
+    QVERIFY(readJournal().isEmpty());
+    QVERIFY(!store.hasUnsavedChanges());
+}
+
 void JournalStoreWatchTest::damagedOutsideFile_keepsTheStoresJournalBeside()
 {
     writeJournal({entry(QStringLiteral("mine"))});

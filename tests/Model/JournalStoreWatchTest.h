@@ -15,6 +15,8 @@ private Q_SLOTS:
     void outsideChange_withUnsavedChange_keepsBoth();
     void keptBoth_theUsersChoiceLosesNeither_data();
     void keptBoth_theUsersChoiceLosesNeither();
+    void trashChangedOutside_isReadAgain_orKeptBeside_data();
+    void trashChangedOutside_isReadAgain_orKeptBeside();
     void damagedOutsideFile_keepsTheStoresJournalBeside();
     void ownWrites_areNeverTakenForOutsideChanges();
 };
