@@ -136,6 +136,11 @@ VesperlogApp::VesperlogApp(Options options)
             tr("A voice note was being recorded when Vesperlog last ended; it could not be finished and "
                "was removed."));
     }
+    // A journal file another program changes is taken in (or kept beside) as soon as it is still; words
+    // being edited are given to the store first, so they count as a change not yet on disk.
+    connect(m_store.get(), &JournalStore::aboutToTakeInOutsideChange, m_mainWindow,
+            [this] { m_mainWindow->contentView()->detail()->commitPendingEdits(); });
+    m_store->setWatchingFiles(true);
     m_mainWindow->contentView()->sidebar()->footer()->setUpdateBadge(new UpdateBadge(*m_updater));
     // The quiet update check starts once the window has had its first seconds to itself: it runs a copy
     // of this program, which would compete with the first paint for the processor and the disk.

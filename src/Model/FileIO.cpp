@@ -196,8 +196,29 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
         error);
 }
 
+FileStamp FileStamp::of(const QString& path)
+{
+    struct stat status { };
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        return {};
+    }
+    const auto ns = [](const timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    return {true,
+            quint64(status.st_dev),
+            quint64(status.st_ino),
+            qint64(status.st_size),
+            ns(status.st_mtim),
+            ns(status.st_ctim)};
+}
+
 bool writeFileAtomically(const QString& path, const std::function<QString(const ByteSink& sink)>& produce,
                          QString* error)
+{
+    return writeFileAtomically(path, produce, ReplaceGuard{}, error);
+}
+
+bool writeFileAtomically(const QString& path, const std::function<QString(const ByteSink& sink)>& produce,
+                         const ReplaceGuard& guard, QString* error)
 {
     if (const QString refusal = writeRefusal(path); !refusal.isEmpty()) {
         return fail(error, refusal);
@@ -245,6 +266,8 @@ bool writeFileAtomically(const QString& path, const std::function<QString(const 
     if (::fsync(fd) != 0) {
         return abandon(errno);
     }
+    struct stat made { };
+    ::fstat(fd, &made);
     // Some file systems report a failed write only when the file is closed.
     if (::close(fd) != 0) {
         const int code = errno;
@@ -256,10 +279,22 @@ bool writeFileAtomically(const QString& path, const std::function<QString(const 
         ::unlink(pattern.constData());
         return fail(error, refusal);
     }
+    if (guard.check) {
+        if (const QString refusal = guard.check(); !refusal.isEmpty()) {
+            ::unlink(pattern.constData());
+            return fail(error, refusal);
+        }
+    }
     if (::rename(pattern.constData(), QFile::encodeName(target).constData()) != 0) {
         const int code = errno;
         ::unlink(pattern.constData());
         return fail(error, systemError(code));
+    }
+    if (guard.written) {
+        // The rename itself sets the change time: the stamp is taken after it, and only of this file.
+        const FileStamp placed = FileStamp::of(target);
+        const bool ours = placed.device == quint64(made.st_dev) && placed.inode == quint64(made.st_ino);
+        *guard.written = ours ? placed : FileStamp{};
     }
     // The rename itself reaches the disk with the folder: best effort, the file is already complete.
     const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -66,6 +66,22 @@ QString foreignLinkBlock(const QString& path, const QString& name, const QString
 /// error counts as ENOSPC, a full disk); part of the bytes may have been written then.
 bool writeAll(int fd, const QByteArray& bytes, int* code);
 
+/// One state of a file: which file sits at a path (device and inode) and the marks every write leaves on
+/// it (size, modification and change time, in nanoseconds). A rename over the path gives another inode; a
+/// rewrite in place (`cp backup.json entries.json`) another change time, which no program can set back.
+struct FileStamp {
+    bool exists = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+    /// The stamp of the file `path` leads to (links followed); an empty stamp (`exists` false) when there
+    /// is none or it cannot be looked at.
+    static FileStamp of(const QString& path);
+};
+
 /// Takes one piece of a file's bytes; false when it could not be written (then nothing more is wanted).
 using ByteSink = std::function<bool(const QByteArray& piece)>;
 /// The same, with the bytes made while the file is written: `produce` hands them to the sink in order
@@ -73,6 +89,19 @@ using ByteSink = std::function<bool(const QByteArray& piece)>;
 /// file.
 bool writeFileAtomically(const QString& path, const std::function<QString(const ByteSink& sink)>& produce,
                          QString* error = nullptr);
+
+/// What a writer checks around the rename that puts its file in place.
+struct ReplaceGuard {
+    /// Called just before the rename, the new bytes complete beside the target: why the target must not be
+    /// replaced (the write then fails with that text, the old file stays), or empty.
+    std::function<QString()> check;
+    /// Receives the stamp of the file put in place, taken right after the rename; an empty stamp when
+    /// another file took its place in between.
+    FileStamp* written = nullptr;
+};
+/// The same, checked by `guard`.
+bool writeFileAtomically(const QString& path, const std::function<QString(const ByteSink& sink)>& produce,
+                         const ReplaceGuard& guard, QString* error = nullptr);
 
 /// Removes the temporary files that writeFileAtomically() leaves beside the file `path` leads to when the
 /// process is killed while writing: "." + its file name + "." + six letters or digits (".entries.json.

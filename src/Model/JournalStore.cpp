@@ -86,6 +86,9 @@ JournalStore::JournalStore(Clock clock, QObject* parent)
     // starts only once this process holds the journal, so none of them is still being written.
     vsp::removeStaleTemporaries(entriesPath());
     vsp::removeStaleTemporaries(trashPath());
+    // Stamped before they are read: a change made while they are read is found later, never missed.
+    m_entriesStamp = vsp::FileStamp::of(entriesPath());
+    m_trashStamp = vsp::FileStamp::of(trashPath());
     m_entries = load();
     countUsesAside();
     loadTrash();
@@ -93,7 +96,8 @@ JournalStore::JournalStore(Clock clock, QObject* parent)
     for (const TrashedEntry& r : std::as_const(m_trashedEntries)) {
         trashOnDisk.insert(vsp::trashKey(r));
     }
-    m_files = std::make_unique<vsp::JournalFileWriter>(std::move(trashOnDisk));
+    m_files = std::make_unique<vsp::JournalFileWriter>();
+    m_files->startOver(m_entriesStamp, m_trashStamp, std::move(trashOnDisk));
     if (!m_entries.isEmpty()) {
         m_selectedEntryID = m_entries.first().id;
     }
@@ -166,6 +170,9 @@ void JournalStore::takeWriteResults()
     }
     if (m_writeDeferred) {
         requestWrite();
+    }
+    if (m_checkAfterWrite && m_writer->waitUntilIdle(0)) {
+        checkJournalFiles();
     }
 }
 
@@ -399,7 +406,8 @@ void JournalStore::applyWriteResult(const vsp::JournalWriteResult& result)
         }) > 0;
         releaseRestored = released && m_trashFileHoldsRestored;
     }
-    if (!result.ok()) {
+    const bool leftForOutsideChange = noteWrittenStamps(result);
+    if (!result.ok() && !leftForOutsideChange) {
         setSaveError(result.error);
     } else if (m_entriesSavedGeneration == m_entriesGeneration && m_trashSavedGeneration == m_trashGeneration) {
         setSaveError(QString());

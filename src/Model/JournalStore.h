@@ -2,6 +2,7 @@
 
 #include "Model/AppSettings.h"
 #include "Model/EntryList.h"
+#include "Model/FileIO.h"
 #include "Model/JournalEntry.h"
 #include "Model/NavSection.h"
 #include "Model/PendingAudio.h"
@@ -25,6 +26,7 @@
 
 class ClockTimer;
 class FileChooser;
+class QFileSystemWatcher;
 class ReminderScheduler;
 namespace vsp {
 class BackgroundJournalWriter;
@@ -351,6 +353,31 @@ public:
     QString damagedJournalCopy() const { return m_damagedJournalCopy; }
     QString damagedTrashCopy() const { return m_damagedTrashCopy; }
 
+    // ------------------------------------------------------------ files changed by another program
+    /// Watches entries.json and trash.json (and their folders, since a rename over a name replaces the
+    /// file watched) and looks at them with checkJournalFiles() once they have been still for 300 ms of
+    /// the store's clock. Off by default.
+    void setWatchingFiles(bool on);
+    /// Looks whether entries.json or trash.json is no longer as the store last read or wrote it (renamed
+    /// over, rewritten in place, removed). Waits for a write under way to end first (then looks again).
+    /// aboutToTakeInOutsideChange() comes first; then, with nothing unsaved, the store reads the changed
+    /// file again through the launch's rules and tells it in outsideChangeTold(); a removed file is
+    /// written again. With changes not yet on disk, or when the changed file cannot be read, the other
+    /// program's file is left alone: the store writes its own journal beside it instead (outsideCopy())
+    /// until the user picks one with useOutsideFile() or keepOwnFile().
+    void checkJournalFiles();
+    enum class JournalFile { Entries, Trash };
+    /// The file the store writes instead of `file`'s own while another program's version waits for the
+    /// user, "entries (Vesperlog's copy <yyyy-MM-dd HH.mm>).json" in the journal folder; empty otherwise.
+    QString outsideCopy(JournalFile file) const;
+    /// Takes the other program's version: reads the file again (a damaged one as at launch) and writes it
+    /// from then on. The store's copy stays where it is.
+    void useOutsideFile(JournalFile file);
+    /// Keeps the store's version: the other program's file is first kept beside as
+    /// "entries (changed by another program <date>).json", then written over. When it cannot be kept,
+    /// nothing changes and outsideChangeTold() says why.
+    void keepOwnFile(JournalFile file);
+
     // ------------------------------------------------------------ collaborators
     /// Where expiration reminders go; none by default.
     void setReminderScheduler(ReminderScheduler* scheduler) { m_reminders = scheduler; }
@@ -385,6 +412,13 @@ Q_SIGNALS:
     void reviewRequested();
     /// See noteClockMoved().
     void clockMoved();
+    /// A journal file was changed by another program and the store is about to take it in: whoever holds
+    /// words not yet given to the store gives them now, so they count as unsaved.
+    void aboutToTakeInOutsideChange();
+    /// What the store did about a file another program changed, in a sentence for the user.
+    void outsideChangeTold(const QString& text);
+    /// outsideCopy() changed.
+    void outsideCopiesChanged();
 
 private:
     /// The navigation properties and the selection, as they were before an operation.
@@ -441,6 +475,17 @@ private:
     void takeWriteResults();
     void setSaveError(const QString& error);
 
+    /// The stamps of a write's result; true when it left a file another program changed (no save error
+    /// then: checkJournalFiles() follows).
+    bool noteWrittenStamps(const vsp::JournalWriteResult& result);
+    /// Reads the changed files again and names those whose records differ ("entries.json"), or nothing
+    /// (and nothing changed) when one could not be read as a journal and `evenDamaged` is false.
+    std::optional<QString> readAgain(bool entries, bool trash, bool evenDamaged);
+    /// Writes the store's version of the files beside them from now on.
+    void keepBoth(bool entries, bool trash);
+    void rewatch();
+    QString& targetOf(JournalFile file) { return file == JournalFile::Entries ? m_entriesTarget : m_trashTarget; }
+
     EntryList m_entries;
     QList<TrashedEntry> m_trashedEntries;
     NavSection m_selectedSection = NavSection::Today;
@@ -470,6 +515,15 @@ private:
     /// The files the writes replace (a link's target when the journal file is a link).
     QString m_entriesTarget;
     QString m_trashTarget;
+    /// The files as last read or written (see vsp::FileStamp), and the copies written instead of them.
+    vsp::FileStamp m_entriesStamp;
+    vsp::FileStamp m_trashStamp;
+    QString m_entriesCopy;
+    QString m_trashCopy;
+    QFileSystemWatcher* m_watch = nullptr;
+    ClockTimer* m_settle = nullptr;
+    /// checkJournalFiles() waits for the write under way.
+    bool m_checkAfterWrite = false;
     /// Records restored, with the count of journal changes whose write carries them: trash.json keeps
     /// them until entries.json does, so a restore whose journal write failed loses nothing.
     QList<std::pair<TrashedEntry, quint64>> m_restoredUnsaved;

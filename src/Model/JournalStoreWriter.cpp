@@ -5,6 +5,8 @@
 #include "Model/Log.h"
 #include "Model/ThreadPriority.h"
 
+#include <QFileInfo>
+
 #include <malloc.h>
 
 #include <algorithm>
@@ -23,6 +25,20 @@ JournalWriteResult JournalFileWriter::write(const JournalSnapshot& snapshot)
         }
     };
 
+    // Another program's version of a file is never written over: the store keeps both (see
+    // JournalStore::checkJournalFiles()).
+    const auto guard = [](const FileStamp& expected, const QString& path, bool& changed, FileStamp& written) {
+        return ReplaceGuard{[&expected, path, &changed] {
+                                // A file removed meanwhile holds nothing to keep.
+                                const FileStamp now = FileStamp::of(path);
+                                changed = now.exists && now != expected;
+                                return changed ? QFileInfo(path).fileName()
+                                                     + QStringLiteral(" was changed by another program")
+                                               : QString();
+                            },
+                            &written};
+    };
+
     const QList<TrashedEntry> trash = trashToWrite(snapshot);
     if (snapshot.writeTrash) {
         result.trashAttempted = true;
@@ -31,7 +47,15 @@ JournalWriteResult JournalFileWriter::write(const JournalSnapshot& snapshot)
             std::vector<StoredPlacement> placements;
             const Encoded encoded = encodeTrash(trash, &placements);
             error = encoded.error;
-            if (encoded.ok() && writeFileAtomically(snapshot.trashPath, encoded.bytes, &error)) {
+            const auto bytes = [&encoded](const ByteSink& sink) {
+                sink(encoded.bytes);
+                return QString();
+            };
+            if (encoded.ok()
+                && writeFileAtomically(
+                    snapshot.trashPath, bytes,
+                    guard(m_trashStamp, snapshot.trashPath, result.trashChangedOutside, result.trashStamp), &error)) {
+                m_trashStamp = result.trashStamp;
                 placeStoredBytes(snapshot.trashPath, placements);
                 m_trashOnDisk.clear();
                 for (const TrashedEntry& r : trash) {
@@ -94,12 +118,15 @@ JournalWriteResult JournalFileWriter::write(const JournalSnapshot& snapshot)
         };
         // The entries that did not change are copied from the file written last; a write that failed
         // while copying is tried once more encoding every entry.
-        bool saved = writeFileAtomically(snapshot.entriesPath, produce, &error);
-        if (!saved && m_entriesFile.forget()) {
+        const ReplaceGuard check =
+            guard(m_entriesStamp, snapshot.entriesPath, result.entriesChangedOutside, result.entriesStamp);
+        bool saved = writeFileAtomically(snapshot.entriesPath, produce, check, &error);
+        if (!saved && !result.entriesChangedOutside && m_entriesFile.forget()) {
             error.clear();
-            saved = writeFileAtomically(snapshot.entriesPath, produce, &error);
+            saved = writeFileAtomically(snapshot.entriesPath, produce, check, &error);
         }
         if (saved) {
+            m_entriesStamp = result.entriesStamp;
             m_entriesWrittenGeneration = std::max(m_entriesWrittenGeneration, snapshot.entriesGeneration);
             m_entriesFile.written(snapshot.entriesPath);
             // The rich text is read from the new file from now on, and the old one is let go of.
@@ -112,6 +139,26 @@ JournalWriteResult JournalFileWriter::write(const JournalSnapshot& snapshot)
         failed(QStringLiteral("save"), error);
     }
     return result;
+}
+
+void JournalFileWriter::startOver(const FileStamp& entries, const FileStamp& trash, QSet<TrashKey> trashOnDisk)
+{
+    m_entriesStamp = entries;
+    m_trashStamp = trash;
+    m_trashOnDisk = std::move(trashOnDisk);
+    m_entriesHoldTrashed = false;
+    m_entriesFile.forget();
+}
+
+void JournalFileWriter::expectEntries(const FileStamp& entries)
+{
+    m_entriesStamp = entries;
+    m_entriesFile.forget();
+}
+
+void JournalFileWriter::expectTrash(const FileStamp& trash)
+{
+    m_trashStamp = trash;
 }
 
 QList<TrashedEntry> JournalFileWriter::trashToWrite(const JournalSnapshot& snapshot) const

@@ -61,6 +61,12 @@ struct JournalWriteResult {
     bool trashWritten = false;
     /// The trash written held restored records.
     bool trashCarriedRestored = false;
+    /// A file was left alone because another program changed it since it was last read or written.
+    bool entriesChangedOutside = false;
+    bool trashChangedOutside = false;
+    /// The files as written (see FileStamp); empty stamps for files not written.
+    FileStamp entriesStamp;
+    FileStamp trashStamp;
     /// The cause of the first failure, as the system names it; empty when every attempted write worked.
     QString error;
     bool ok() const { return error.isEmpty(); }
@@ -75,7 +81,15 @@ public:
     /// not be written stay in entries.json, so a deletion is in at least one file; once the trash holds
     /// them, entries.json is written again without them, so nothing deleted comes back. Each failure
     /// prints its "Vesperlog: … failed — …" line.
+    /// A file is replaced only while it is as the store last read or wrote it (checked just before the
+    /// rename); one that changed is left alone and the result says so.
     JournalWriteResult write(const JournalSnapshot& snapshot);
+
+    /// The files as the store read them (or, for a new path, absent): what the next write may replace.
+    /// `trashOnDisk` are the records trash.json holds. Only while no write is under way.
+    void startOver(const FileStamp& entries, const FileStamp& trash, QSet<TrashKey> trashOnDisk);
+    void expectEntries(const FileStamp& entries);
+    void expectTrash(const FileStamp& trash);
 
 private:
     /// The records of `snapshot.trash` to write: restored ones whose entry entries.json already holds
@@ -89,6 +103,9 @@ private:
     bool m_entriesHoldTrashed = false;
     /// entries.json as last written, entry by entry.
     EncodedJournal m_entriesFile;
+    /// The files as last read or written.
+    FileStamp m_entriesStamp;
+    FileStamp m_trashStamp;
 };
 
 /// One thread that writes snapshots in the order they come, through one JournalFileWriter. A snapshot

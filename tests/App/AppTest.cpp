@@ -20,6 +20,7 @@
 #include "Model/AppNotifications.h"
 #include "Model/AppSettings.h"
 #include "Model/Dates.h"
+#include "Model/EntryCodec.h"
 #include "Model/FileChooser.h"
 #include "Model/JournalStore.h"
 #include "Model/NotificationCenter.h"
@@ -880,6 +881,28 @@ void AppTest::editCommand_startsAndSavesEditing()
     QTest::keyClicks(title, QStringLiteral("!"));
     store.setSelectedEntryID(store.entries().at(1).id);
     QCOMPARE(store.entry(first)->title, QStringLiteral("Renamed!"));
+}
+
+void AppTest::outsideChangeWhileEditing_keepsTheTypedWordsBeside()
+{
+    AppFixture f;
+    JournalStore& store = f.store();
+    store.toggleFavorite(store.entries().first());
+    QVERIFY(store.waitForSaves(10000));
+    f.command("editEntry")->trigger();
+    auto* title =
+        f.app->mainWindow()->contentView()->detail()->findChild<QLineEdit*>(QStringLiteral("detailTitleField"));
+    title->selectAll();
+    QTest::keyClicks(title, QStringLiteral("Typed meanwhile"));
+    // A backup copied over the journal while the words are still in the editor.
+    fixtures::writeJournal({fixtures::entry(QStringLiteral("Restored from a backup"))});
+    store.checkJournalFiles();
+    QTRY_VERIFY_WITH_TIMEOUT(!store.outsideCopy(JournalStore::JournalFile::Entries).isEmpty(), 10000);
+    QVERIFY(store.waitForSaves(10000));
+    QCOMPARE(fixtures::readJournal().size(), 1);
+    const auto kept =
+        vsp::decodeEntries(fixtures::readFile(store.outsideCopy(JournalStore::JournalFile::Entries))).value;
+    QCOMPARE(kept->first().title, QStringLiteral("Typed meanwhile"));
 }
 
 void AppTest::accessKeys_areUniqueInTheMenuBarAndEachWindow()

@@ -40,6 +40,7 @@ private Q_SLOTS:
     void accessKeys_areUniqueInTheMenuBarAndEachWindow();
     void deleteCommand_deletesOnlyAfterConfirmation();
     void editCommand_startsAndSavesEditing();
+    void outsideChangeWhileEditing_keepsTheTypedWordsBeside();
     void composeWindow_isSingleAndBounded();
     void composeWindow_firstOpensCentredOverTheMainWindow();
     void newEntry_fromShortcutToSavedSelectedRow();

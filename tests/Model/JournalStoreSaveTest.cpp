@@ -621,10 +621,15 @@ void JournalStoreSaveTest::richTextChangedInPlace_stillSavesThePlainBody()
     }
     vsp::test::StdoutCapture out;
     QCOMPARE(store.entries()[0].bodyRTF.value(), QByteArray());
+    const QByteArray theirs = readFile(entriesPath());
     store.toggleFavorite(store.entries()[0]);
+    // The file another program changed is left as it is; the store's journal goes beside it.
+    store.checkJournalFiles();
     QVERIFY(store.waitForSaves(30000));
     QVERIFY(!store.hasUnsavedChanges());
-    const QList<JournalEntry> saved = readJournal();
+    QCOMPARE(readFile(entriesPath()), theirs);
+    const QList<JournalEntry> saved =
+        *vsp::decodeEntries(readFile(store.outsideCopy(JournalStore::JournalFile::Entries))).value;
     QCOMPARE(saved.size(), 1);
     QCOMPARE(saved[0].body.toString(), QStringLiteral("every word"));
     QVERIFY(!saved[0].bodyRTF);

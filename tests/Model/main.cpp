@@ -9,11 +9,12 @@
 #include "JournalStoreQueriesTest.h"
 #include "JournalStoreSaveTest.h"
 #include "JournalStoreTrashTest.h"
+#include "JournalStoreWatchTest.h"
 #include "MoodStoreTest.h"
 #include "NotificationCenterTest.h"
 
 #include <QCoreApplication>
 
 VESPERLOG_TEST_MAIN(QCoreApplication, EntryCodecTest, EntryListTest, JournalStoreFilesTest, JournalStoreOperationsTest,
-                    JournalStoreQueriesTest, JournalStoreTrashTest, JournalStoreSaveTest, AttachmentsTest,
-                    ExportImportTest, MoodStoreTest, AppSettingsTest, NotificationCenterTest)
+                    JournalStoreQueriesTest, JournalStoreTrashTest, JournalStoreSaveTest, JournalStoreWatchTest,
+                    AttachmentsTest, ExportImportTest, MoodStoreTest, AppSettingsTest, NotificationCenterTest)

@@ -144,6 +144,38 @@ JournalBanner::JournalBanner(JournalStore& store, QWidget* parent)
     m_saveRow = makeRow(this, m_saveText, m_copyNote, {m_saveCopy, m_tryAgain});
     layout->addWidget(m_saveRow);
     m_labels = {m_saveText, m_copyNote};
+    using File = JournalStore::JournalFile;
+    for (const File file : {File::Entries, File::Trash}) {
+        const int i = file == File::Entries ? 0 : 1;
+        const QString name = i == 0 ? QStringLiteral("Entries") : QStringLiteral("Trash");
+        m_outsideTexts[i] = bannerLabel(this, 13);
+        auto* use = new BannerButton(QStringLiteral("Use Changed File"), this);
+        use->setObjectName(QStringLiteral("useOutside") + name);
+        auto* keep = new BannerButton(QStringLiteral("Keep Vesperlog's"), this);
+        keep->setObjectName(QStringLiteral("keepOwn") + name);
+        connect(use, &QAbstractButton::clicked, this, [this, file] { m_store.useOutsideFile(file); });
+        connect(keep, &QAbstractButton::clicked, this, [this, file] { m_store.keepOwnFile(file); });
+        m_outsideRows[i] = makeRow(this, m_outsideTexts[i], nullptr, {use, keep});
+        layout->addWidget(m_outsideRows[i]);
+        m_labels.append(m_outsideTexts[i]);
+    }
+    m_outsideNoticeText = bannerLabel(this, 13);
+    auto* putAway = new BannerButton(QStringLiteral("OK"), this);
+    putAway->setObjectName(QStringLiteral("putAwayOutsideNotice"));
+    m_outsideNotice = makeRow(this, m_outsideNoticeText, nullptr, {putAway});
+    m_outsideNotice->hide();
+    layout->addWidget(m_outsideNotice);
+    m_labels.append(m_outsideNoticeText);
+    connect(putAway, &QAbstractButton::clicked, this, [this] {
+        m_outsideNotice->hide();
+        refresh();
+    });
+    connect(&store, &JournalStore::outsideChangeTold, this, [this](const QString& text) {
+        m_outsideNoticeText->setText(text);
+        m_outsideNotice->show();
+        refresh();
+    });
+    connect(&store, &JournalStore::outsideCopiesChanged, this, &JournalBanner::followOutsideCopies);
     addDamagedRow(store.damagedJournalCopy(), DamagedFile::Journal, m_journalRow);
     addDamagedRow(store.damagedTrashCopy(), DamagedFile::Trash, m_trashRow);
     connect(&NotificationCenter::instance(), &NotificationCenter::leftUnchangedChanged, this,
@@ -172,6 +204,27 @@ JournalBanner::JournalBanner(JournalStore& store, QWidget* parent)
     connect(&AppearanceManager::instance(), &AppearanceManager::appearanceChanged, this, recolour);
     recolour();
     followReminders();
+    followOutsideCopies();
+}
+
+void JournalBanner::followOutsideCopies()
+{
+    using File = JournalStore::JournalFile;
+    for (const File file : {File::Entries, File::Trash}) {
+        const int i = file == File::Entries ? 0 : 1;
+        const QString copy = m_store.outsideCopy(file);
+        m_outsideTexts[i]->setText(
+            outsideCopyText(i == 0 ? QStringLiteral("entries.json") : QStringLiteral("trash.json"), copy));
+        m_outsideRows[i]->setHidden(copy.isEmpty());
+    }
+    refresh();
+}
+
+QString JournalBanner::outsideCopyText(const QString& file, const QString& copyPath)
+{
+    return QStringLiteral("%1 was changed by another program. So that neither version is lost, Vesperlog leaves "
+                          "it as it is and writes its own to %2 until you choose which to keep.")
+        .arg(file, copyPath);
 }
 
 void JournalBanner::addDamagedRow(const QString& copy, DamagedFile file, QWidget*& row, const QString& leftUnchanged)
@@ -259,7 +312,8 @@ QString JournalBanner::damagedFileText(const QString& copyPath, DamagedFile file
 QStringList JournalBanner::messages() const
 {
     QStringList texts;
-    QList<QWidget*> rows{m_saveRow, m_journalRow, m_trashRow, m_moodsRow, m_remindersRow};
+    QList<QWidget*> rows{m_saveRow,    m_outsideRows[0], m_outsideRows[1], m_outsideNotice,
+                         m_journalRow, m_trashRow,       m_moodsRow,       m_remindersRow};
     rows << m_notices;
     for (QWidget* row : rows) {
         if (row && !row->isHidden()) {
@@ -279,5 +333,6 @@ void JournalBanner::refresh()
     }
     m_saveRow->setHidden(!unsaved);
     const bool reminders = m_remindersRow && !m_remindersRow->isHidden();
-    setHidden(!unsaved && !m_journalRow && !m_trashRow && !m_moodsRow && !reminders && m_notices.isEmpty());
+    const bool outside = !m_outsideRows[0]->isHidden() || !m_outsideRows[1]->isHidden() || !m_outsideNotice->isHidden();
+    setHidden(!unsaved && !outside && !m_journalRow && !m_trashRow && !m_moodsRow && !reminders && m_notices.isEmpty());
 }

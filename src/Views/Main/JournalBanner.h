@@ -20,6 +20,10 @@ class QLabel;
 /// - when moods.json or notifications.json is left unchanged (it cannot be read, or it is a link to a
 ///   file that is not the app's): "Your moods file could not be read — <why>." (or "Your reminders file
 ///   …"), with the copy named and "Show in Files" when one was kept;
+/// - while entries.json or trash.json changed by another program waits for the user's choice (the store
+///   writes its own copy beside it): outsideCopyText() with "Use Changed File" and "Keep Vesperlog's";
+/// - what the store last did about such a change ("entries.json was changed by another program; Vesperlog
+///   read it again."), with "OK" to put it away;
 /// - what else the app tells once at launch (showNotice()), such as a recording left by an earlier run.
 class JournalBanner final : public QWidget {
     Q_OBJECT
@@ -43,15 +47,20 @@ public:
     enum class DamagedFile { Journal, Trash, Moods, Reminders };
     static QString saveFailureText(const QString& reason);
     static QString damagedFileText(const QString& copyPath, DamagedFile file, const QString& leftUnchanged = {});
+    /// `file` is "entries.json" or "trash.json"; `copyPath` the file the store writes instead.
+    static QString outsideCopyText(const QString& file, const QString& copyPath);
 
     /// The texts of the rows shown now, top to bottom. The buttons are children called "tryAgain",
-    /// "saveCopy" and, on the rows of kept copies, "showJournalCopy", "showTrashCopy" and "showMoodsCopy".
+    /// "saveCopy", on the rows of kept copies "showJournalCopy", "showTrashCopy" and "showMoodsCopy", on
+    /// the rows of files changed by another program "useOutsideEntries", "keepOwnEntries",
+    /// "useOutsideTrash" and "keepOwnTrash", and "putAwayOutsideNotice".
     QStringList messages() const;
 
 private:
     void refresh();
     void addDamagedRow(const QString& copy, DamagedFile file, QWidget*& row, const QString& leftUnchanged = {});
     void followReminders();
+    void followOutsideCopies();
 
     JournalStore& m_store;
     RevealAction m_reveal;
@@ -64,6 +73,11 @@ private:
     QWidget* m_trashRow = nullptr;
     QWidget* m_moodsRow = nullptr;
     QWidget* m_remindersRow = nullptr;
+    /// For entries.json and trash.json: the row of the store's copy, and its text.
+    QWidget* m_outsideRows[2] = {};
+    QLabel* m_outsideTexts[2] = {};
+    QWidget* m_outsideNotice;
+    QLabel* m_outsideNoticeText;
     QList<QWidget*> m_notices;
     QList<QLabel*> m_labels;
 };

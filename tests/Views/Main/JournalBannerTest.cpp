@@ -215,3 +215,41 @@ void JournalBannerTest::listColumn_holdsTheBanner()
     QVERIFY(banner->isVisible());
     QVERIFY(banner->width() > 200);
 }
+
+void JournalBannerTest::outsideChange_isTold_andBothVersionsAreNamed_data()
+{
+    QTest::addColumn<bool>("unsaved");
+    QTest::newRow("nothing unsaved") << false;
+    QTest::newRow("a change not yet written") << true;
+}
+
+void JournalBannerTest::outsideChange_isTold_andBothVersionsAreNamed()
+{
+    QFETCH(bool, unsaved);
+    fixtures::writeJournal({viewfixtures::entry(QStringLiteral("mine"), fixtures::fixtureNow())});
+    JournalStore store(fixtures::fixtureClock().function());
+    JournalBanner banner(store);
+    QVERIFY(banner.isHidden());
+    // Another program copies a journal over the file in place.
+    fixtures::writeJournal({viewfixtures::entry(QStringLiteral("theirs, restored from a backup"), 0)});
+    if (unsaved) {
+        store.addEntry(viewfixtures::entry(QStringLiteral("new"), fixtures::fixtureNow()));
+    }
+    store.checkJournalFiles();
+    QVERIFY(!banner.isHidden());
+    if (!unsaved) {
+        QCOMPARE(banner.messages(), QStringList{QStringLiteral("entries.json was changed by another program; "
+                                                               "Vesperlog read it again.")});
+    } else {
+        const QString copy = store.outsideCopy(JournalStore::JournalFile::Entries);
+        QCOMPARE(banner.messages(), QStringList{JournalBanner::outsideCopyText(QStringLiteral("entries.json"), copy)});
+        QVERIFY(banner.messages()[0].contains(storeFile(QStringLiteral("entries (Vesperlog's copy "))));
+        vsp::test::child<QAbstractButton>(banner, QStringLiteral("keepOwnEntries"))->click();
+        QCOMPARE(banner.messages().size(), 1);
+        QVERIFY2(banner.messages()[0].startsWith(QStringLiteral("entries.json holds Vesperlog's version again.")),
+                 qPrintable(banner.messages()[0]));
+        QCOMPARE(fixtures::readJournal().size(), 2);
+    }
+    vsp::test::child<QAbstractButton>(banner, QStringLiteral("putAwayOutsideNotice"))->click();
+    QVERIFY(banner.isHidden());
+}

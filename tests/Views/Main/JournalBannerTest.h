@@ -17,5 +17,7 @@ private Q_SLOTS:
     void fileLeftUnchanged_isTold_data();
     void fileLeftUnchanged_isTold();
     void readOnlyJournalFolder_staysReadOnly_andSavingSaysWhy();
+    void outsideChange_isTold_andBothVersionsAreNamed_data();
+    void outsideChange_isTold_andBothVersionsAreNamed();
     void listColumn_holdsTheBanner();
 };
