@@ -38,6 +38,7 @@
 #include "Views/Detail/DetailToolbar.h"
 #include "Views/Detail/EditableTagsView.h"
 #include "Views/Detail/EntryDetailView.h"
+#include "Views/Detail/EntryEditPage.h"
 #include "Views/Main/ContentView.h"
 #include "Views/Main/EntryListView.h"
 #include "Views/Main/MainWindow.h"
@@ -362,11 +363,11 @@ void EntryDetailViewTest::commit_takesPendingTag_andTrims()
     QVERIFY(stored->body.toString().contains(QStringLiteral("body")));
     // A tag already chosen is not added twice and stays in the field.
     d.startEditing();
-    QCOMPARE(d.m_edit.tagInput, QString());
+    QCOMPARE(d.m_session->copies().tagInput, QString());
     QTest::keyClicks(tagField, QStringLiteral("walk"));
-    QVERIFY(d.commitEdits(j.a.id));
+    d.commitPendingEdits();
     QCOMPARE(onDisk(j.a.id)->tags, (QStringList{QStringLiteral("walk"), QStringLiteral("work")}));
-    QCOMPARE(d.m_edit.tagInput, QStringLiteral("walk"));
+    QCOMPARE(d.m_session->copies().tagInput, QStringLiteral("walk"));
 }
 
 void EntryDetailViewTest::delete_asksFirst_andEditingTheDeletedEntryWritesNothing()
@@ -693,7 +694,7 @@ void EntryDetailViewTest::pastExpiration_isKeptAsStored()
     QCOMPARE(onDisk(j.a.id)->expirationDate, std::nullopt);
     d.startEditing();
     vsp::test::child<GlassChipButton>(d, QStringLiteral("expirationToggle"))->click();
-    QCOMPARE(vsp::localDate(d.m_edit.expirationDate), j.store.today().addDays(7));
+    QCOMPARE(vsp::localDate(d.m_session->copies().expirationDate), j.store.today().addDays(7));
 }
 
 void EntryDetailViewTest::focusModeRead_columnSitsInTheMiddle()
@@ -757,9 +758,9 @@ void EntryDetailViewTest::transcriptAfterEditingEnded_reachesTheStoredEntry()
     file.write("audio");
     file.close();
     d.startEditing();
-    d.addRecording(recording, 3.5);
+    d.m_editPage->addRecording(recording, 3.5);
     QVERIFY(!QFile::exists(recording));
-    QCOMPARE(d.m_edit.audioClips.size(), 1);
+    QCOMPARE(d.m_session->copies().audioClips.size(), 1);
     d.saveEdits();
     QTRY_VERIFY(pending);
     pending(QStringLiteral("hello there"));
@@ -783,11 +784,11 @@ void EntryDetailViewTest::recordingThatCannotBeStored_isKeptAndNamed()
     {
         // The copy into the journal fails part way; the printed lines stay far below the limit.
         vsp::test::FileSizeLimit limit(8 * 1024);
-        d.addRecording(recording, 2);
+        d.m_editPage->addRecording(recording, 2);
     }
     QVERIFY(QFile::exists(recording));
     QCOMPARE(QFileInfo(recording).size(), 64 * 1024);
-    QVERIFY(d.m_edit.audioClips.isEmpty());
+    QVERIFY(d.m_session->copies().audioClips.isEmpty());
     QCOMPARE(out.lines().filter(QStringLiteral("voice note attach failed")),
              QStringList{QStringLiteral("Vesperlog: voice note attach failed — recording kept at ") + recording});
 }
@@ -814,7 +815,7 @@ void EntryDetailViewTest::removedPhoto_isDeletedOnlyOnCommit()
     vsp::setAnimationsEnabled(motion);
     viewfixtures::finishAnimations(&j.window);
     QVERIFY(vsp::test::child<QWidget>(d, QStringLiteral("editPhotoSection"))->isVisible());
-    d.removeImage(*name);
+    d.m_editPage->removeImage(*name);
     QVERIFY(QFile::exists(path));
     QCOMPARE(onDisk(j.a.id)->imageFilenames, QStringList{*name});
     // The strip closes once its last photo has gone.
@@ -880,8 +881,8 @@ void EntryDetailViewTest::photoAddedToADeletedEntry_isRemoved()
     QVERIFY(image.save(source));
     d.startEditing();
     d.addImages({QUrl::fromLocalFile(source), QUrl::fromLocalFile(source + QStringLiteral(".missing"))});
-    QCOMPARE(d.m_edit.imageFilenames.size(), 1);
-    const QString stored = *JournalStore::imageFilePath(j.a.id, d.m_edit.imageFilenames.first());
+    QCOMPARE(d.m_session->copies().imageFilenames.size(), 1);
+    const QString stored = *JournalStore::imageFilePath(j.a.id, d.m_session->copies().imageFilenames.first());
     QVERIFY(QFile::exists(stored));
     d.requestDelete();
     QVERIFY(!QFile::exists(stored));
@@ -917,7 +918,7 @@ void EntryDetailViewTest::addImages_refusedFile_isExplainedOnScreen()
     d.startEditing();
     vsp::test::StdoutCapture out;
     d.addImages({QUrl::fromLocalFile(path)});
-    QVERIFY(d.m_edit.imageFilenames.isEmpty());
+    QVERIFY(d.m_session->copies().imageFilenames.isEmpty());
     QCOMPARE(QDir(JournalStore::imagesDirectory(j.a.id)).entryList(QDir::Files), QStringList());
     auto* notice = d.findChild<QLabel*>(QStringLiteral("imageNotice"));
     QVERIFY(notice && notice->isVisible());
@@ -929,7 +930,7 @@ void EntryDetailViewTest::addImages_refusedFile_isExplainedOnScreen()
     const QString picture = vsp::test::testHome() + QStringLiteral("/red.png");
     QVERIFY(image.save(picture));
     d.addImages({QUrl::fromLocalFile(picture)});
-    QCOMPARE(d.m_edit.imageFilenames.size(), 1);
+    QCOMPARE(d.m_session->copies().imageFilenames.size(), 1);
     QVERIFY(notice->isHidden());
 }
 
@@ -1019,7 +1020,7 @@ void EntryDetailViewTest::editPhotos_fitTheWindow_withoutAnEmptyBandAbove()
     QCOMPARE(editorArea->height(), editorArea->minimumHeight());
 
     // Without photos the section is its button alone, and the editor takes the room.
-    d.removeImage(*name);
+    d.m_editPage->removeImage(*name);
     viewfixtures::finishAnimations(&j.window);
     for (int round = 0; round < 6; ++round) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -1353,12 +1354,12 @@ void EntryDetailViewTest::imageDrop_onlyWhileEditing_onlyReadableImages()
     QCOMPARE(EntryDetailView::acceptableImageFiles(&mime), QStringList{picture});
     auto drop = [&] { return d.takeDrop(&mime); };
     QVERIFY(!drop());
-    QVERIFY(d.m_edit.imageFilenames.isEmpty());
+    QVERIFY(d.m_session->copies().imageFilenames.isEmpty());
     d.startEditing();
     QVERIFY(drop());
-    QCOMPARE(d.m_edit.imageFilenames.size(), 1);
+    QCOMPARE(d.m_session->copies().imageFilenames.size(), 1);
     d.saveEdits();
-    QCOMPARE(onDisk(j.a.id)->imageFilenames, d.m_edit.imageFilenames);
+    QCOMPARE(onDisk(j.a.id)->imageFilenames, d.m_session->copies().imageFilenames);
 }
 
 void EntryDetailViewTest::editLayout_tabLeavesBodyForAttachments_ctrlTabTypesTab()
@@ -1882,7 +1883,7 @@ void EntryDetailViewTest::tagRemovedUnderMotion_restOfTheFlowTakesItsPlace()
     QVERIFY(second->x() > firstPlace.x());
     tags->tagChips().first()->removeButton()->click();
     // The copies change at once; the chip leaves and the others glide.
-    QCOMPARE(d.m_edit.tags, QStringList{QStringLiteral("garden")});
+    QCOMPARE(d.m_session->copies().tags, QStringList{QStringLiteral("garden")});
     QCOMPARE(tags->tagChips().size(), 1);
     QVERIFY(flow->isGliding());
     viewfixtures::finishAnimations(&j.window);
@@ -1911,13 +1912,13 @@ void EntryDetailViewTest::expirationUnderMotion_dayEditorEndsShownThenGone()
     auto* toggle = vsp::test::child<GlassChipButton>(d, QStringLiteral("expirationToggle"));
     auto* dateSlot = vsp::test::child<TransitionSlot>(d, QStringLiteral("expirationDateSlot"));
     QTest::mouseClick(toggle, Qt::LeftButton);
-    QVERIFY(d.m_edit.hasExpiration);
+    QVERIFY(d.m_session->copies().hasExpiration);
     QCOMPARE(dateSlot->isTransitioning(), !reduced);
     viewfixtures::finishAnimations(&j.window);
     QVERIFY(vsp::test::child<QDateEdit>(d, QStringLiteral("expirationDate"))->isVisible());
     QVERIFY(!dateSlot->isTransitioning());
     QTest::mouseClick(toggle, Qt::LeftButton);
-    QVERIFY(!d.m_edit.hasExpiration);
+    QVERIFY(!d.m_session->copies().hasExpiration);
     viewfixtures::finishAnimations(&j.window);
     QVERIFY(dateSlot->isHidden());
     QCOMPARE(toggle->text(), QStringLiteral("Add expiration"));
