@@ -78,7 +78,9 @@ EntryDetailView::EntryDetailView(JournalStore& store, MoodStore& moodStore, cons
     // format bar, so Tab from the body moves on to the photos and voice notes below it. The editor
     // hands its focus to the text: it moves as a whole (a widget that takes no focus is not moved), or
     // its place right after the toolbar would still lead Tab from there into the text, past the title.
-    m_editor->setFocusPolicy(Qt::TabFocus);
+    // The policy passes on to the text, so it keeps taking a click too: with Tab alone a click moved
+    // the caret while the keys still went to the title or a format button.
+    m_editor->setFocusPolicy(Qt::StrongFocus);
     setTabOrder(vsp::lastFocusable(m_editPage->formatBar()), m_editor);
     for (FormatBar* bar : {m_editPage->formatBar(), m_focusPage->formatBar()}) {
         connect(bar, &FormatBar::formatRequested, m_editor, &FormattableTextEditor::applyFormat);

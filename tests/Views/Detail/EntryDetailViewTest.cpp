@@ -9,6 +9,7 @@
 #include "Editor/Compose/ComposeFooter.h"
 #include "Editor/DisplayBlocks.h"
 #include "Editor/FloatingFormatBar.h"
+#include "Editor/FormatBar.h"
 #include "Editor/FormattableTextEditor.h"
 #include "Editor/Rtf/RtfReader.h"
 #include "Editor/Rtf/RtfWriter.h"
@@ -1441,6 +1442,56 @@ void EntryDetailViewTest::ctrlBackspaceInATextField_deletesAWord_notTheEntry()
     QTest::keyClick(vsp::test::child<DetailToolbar>(d, QStringLiteral("detailToolbar")), Qt::Key_Backspace,
                     Qt::ControlModifier);
     QCOMPARE(asked, 1);
+}
+
+void EntryDetailViewTest::click_takesTheKeysToTheFieldClicked_data()
+{
+    QTest::addColumn<bool>("focusMode");
+    QTest::addColumn<bool>("fromFormatButton");
+    QTest::newRow("column, from the title") << false << false;
+    QTest::newRow("column, from a format button") << false << true;
+    QTest::newRow("focus mode, from the title") << true << false;
+    QTest::newRow("focus mode, from a format button") << true << true;
+}
+
+void EntryDetailViewTest::click_takesTheKeysToTheFieldClicked()
+{
+    QFETCH(bool, focusMode);
+    QFETCH(bool, fromFormatButton);
+    Journal j;
+    EntryDetailView& d = j.detail();
+    if (focusMode) {
+        j.store.setFocusMode(true);
+    } else {
+        d.startEditing();
+    }
+    QApplication::setActiveWindow(&j.window);
+    QVERIFY(QTest::qWaitForWindowActive(&j.window));
+    settleLayouts();
+    auto* title = vsp::test::child<QLineEdit>(d, focusMode ? QStringLiteral("detailFocusTitleField")
+                                                           : QStringLiteral("detailTitleField"));
+    auto* editor = vsp::test::child<FormattableTextEditor>(d, QStringLiteral("detailBody"));
+    QWidget* body = editor->textView();
+    if (fromFormatButton) {
+        const QList<FormatBar*> bars = d.findChildren<FormatBar*>();
+        const auto shown = std::find_if(bars.begin(), bars.end(), [](FormatBar* bar) { return bar->isVisible(); });
+        QVERIFY(shown != bars.end());
+        vsp::lastFocusable(*shown)->setFocus(Qt::TabFocusReason);
+    } else {
+        title->setFocus(Qt::TabFocusReason);
+    }
+    QVERIFY(QApplication::focusWidget() != body);
+
+    // What is typed next goes where the user clicked, through whatever has the keyboard.
+    const auto type = [](const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); };
+    QTest::mouseClick(editor->textView()->viewport(), Qt::LeftButton, {}, QPoint(30, 12));
+    type(QStringLiteral("xy"));
+    QVERIFY2(QApplication::focusWidget() == body, qPrintable(viewfixtures::describe(QApplication::focusWidget())));
+    QVERIFY(editor->plainText().contains(QStringLiteral("xy")));
+    QCOMPARE(title->text(), QStringLiteral("Alpha"));
+    QTest::mouseClick(title, Qt::LeftButton, {}, QPoint(title->width() - 4, title->height() / 2));
+    type(QStringLiteral("zw"));
+    QCOMPARE(title->text(), QStringLiteral("Alphazw"));
 }
 
 void EntryDetailViewTest::windowClosing_andTeardown_commit()
