@@ -46,6 +46,7 @@
 #include "Widgets/ColumnVisibilityHolder.h"
 
 #include <QAbstractAnimation>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -1442,6 +1443,65 @@ void EntryDetailViewTest::ctrlBackspaceInATextField_deletesAWord_notTheEntry()
     QTest::keyClick(vsp::test::child<DetailToolbar>(d, QStringLiteral("detailToolbar")), Qt::Key_Backspace,
                     Qt::ControlModifier);
     QCOMPARE(asked, 1);
+}
+
+void EntryDetailViewTest::readPage_givesItsTextToAScreenReader_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QAccessible::Role>("role");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("nextLine");
+    QTest::newRow("title") << QStringLiteral("detailTitle") << QAccessible::StaticText << QStringLiteral("Alpha") << 2
+                           << QStringLiteral("Alpha") << QStringLiteral("Alpha") << QString();
+    // The paragraphs as shown, one a line; a line break inside one stays.
+    const QString body = QStringLiteral("Morning walk by the river.\nCold wind\nTea at dusk");
+    QTest::newRow("body, first line") << QStringLiteral("detailBodyText") << QAccessible::EditableText << body << 9
+                                      << QStringLiteral("walk") << QStringLiteral("Morning walk by the river.\n")
+                                      << QStringLiteral("Cold wind\n");
+    QTest::newRow("body, last line") << QStringLiteral("detailBodyText") << QAccessible::EditableText << body
+                                     << int(body.size()) - 2 << QStringLiteral("dusk") << QStringLiteral("Tea at dusk")
+                                     << QString();
+}
+
+void EntryDetailViewTest::readPage_givesItsTextToAScreenReader()
+{
+    QFETCH(QString, name);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, text);
+    QFETCH(int, offset);
+    QFETCH(QString, word);
+    QFETCH(QString, line);
+    QFETCH(QString, nextLine);
+    Journal j;
+    JournalEntry a = *j.store.entry(j.a.id);
+    a.body = QStringLiteral("Morning walk by the river.\nCold wind\n\nTea at dusk");
+    j.store.updateEntry(a);
+    QCOMPARE(j.detail().entry().body.toString(), a.body.toString());
+
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(vsp::test::child<QWidget>(j.detail(), name));
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), role);
+    QVERIFY(iface->state().readOnly);
+    QAccessibleTextInterface* reader = iface->textInterface();
+    QVERIFY(reader);
+    QCOMPARE(reader->text(0, reader->characterCount()), text);
+    int start = -1;
+    int end = -1;
+    QCOMPARE(reader->textAtOffset(offset, QAccessible::WordBoundary, &start, &end), word);
+    QCOMPARE(text.mid(start, end - start), word);
+    QCOMPARE(reader->textAtOffset(offset, QAccessible::LineBoundary, &start, &end), line);
+    QCOMPARE(text.mid(start, end - start), line);
+    QCOMPARE(reader->textAfterOffset(offset, QAccessible::LineBoundary, &start, &end), nextLine);
+
+    // Under the lock neither the interface nor its text interface held from before gives a word.
+    j.lock();
+    QVERIFY(!iface->textInterface());
+    QCOMPARE(iface->text(QAccessible::Name), QString());
+    QCOMPARE(reader->characterCount(), 0);
+    QCOMPARE(reader->textAtOffset(0, QAccessible::LineBoundary, &start, &end), QString());
 }
 
 void EntryDetailViewTest::click_takesTheKeysToTheFieldClicked_data()
