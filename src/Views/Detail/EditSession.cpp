@@ -45,6 +45,8 @@ bool EditSession::begin()
 
 bool EditSession::commit()
 {
+    // The store's change notice may show another entry before this returns: the files go with this one.
+    const QUuid id = m_entryID;
     // A tag left in the field counts when it is new; one already chosen stays in the field.
     {
         QString input = m_copies.tagInput;
@@ -59,7 +61,7 @@ bool EditSession::commit()
         // The editor's coalesced RTF write lands now, so the copy is the document on screen.
         m_bodySource.flush();
     }
-    const JournalEntry* stored = m_store.entry(m_entryID);
+    const JournalEntry* stored = m_store.entry(id);
     if (!stored) {
         // The entry went to the trash with its stored content: files added to this edit belong to
         // nothing, and the ones removed from it still belong to the trashed entry.
@@ -94,14 +96,14 @@ bool EditSession::commit()
     }
     for (const QString& name : std::as_const(m_removedImages)) {
         if (!changed.imageFilenames.contains(name)) {
-            m_store.deleteImage(name, m_entryID);
+            m_store.deleteImage(name, id);
         }
     }
     for (const QString& name : std::as_const(m_removedAudio)) {
         const bool kept = std::any_of(changed.audioClips.begin(), changed.audioClips.end(),
                                       [&](const AudioClip& clip) { return clip.filename == name; });
         if (!kept) {
-            m_store.deleteAudio(name, m_entryID);
+            m_store.deleteAudio(name, id);
         }
     }
     forgetFiles();
