@@ -209,9 +209,18 @@ void BodyTextView::useBody(RichBody body)
     } else {
         m_paragraphs = m_readingAside ? QStringList() : vsp::detail::plainParagraphs(m_text);
     }
+    m_shownText.reset();
     slice(body.starts);
     updateGeometry();
     update();
+}
+
+const QString& BodyTextView::shownText() const
+{
+    if (!m_shownText) {
+        m_shownText = m_paragraphs.join(u'\n');
+    }
+    return *m_shownText;
 }
 
 void BodyTextView::slice(const QList<qsizetype>& richStarts)

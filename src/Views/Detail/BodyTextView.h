@@ -59,6 +59,9 @@ public:
     bool isRich() const { return m_rich; }
     /// The paragraphs shown, as plain text.
     QStringList paragraphTexts() const { return m_paragraphs; }
+    /// The body as shown, as plain text: the paragraphs one after another, each on a line of its own
+    /// (lines within a paragraph stay as they are). Empty while rich text is read on another thread.
+    const QString& shownText() const;
     /// The first slice's document: the whole body when it fits in one slice.
     const QTextDocument& document() const;
 
@@ -157,6 +160,8 @@ private:
     bool m_built = false;
     bool m_rich = false;
     QStringList m_paragraphs;
+    /// shownText(), joined when first asked for after a change.
+    mutable std::optional<QString> m_shownText;
     /// The rich body as read, which slices copy their paragraphs from.
     std::unique_ptr<QTextDocument> m_source;
     QList<Piece> m_pieces;

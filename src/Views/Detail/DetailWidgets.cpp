@@ -3,19 +3,28 @@
 #include "Model/Dates.h"
 #include "Model/JournalStore.h"
 #include "Theme/AppearanceManager.h"
+#include "Theme/FocusRing.h"
 #include "Theme/Fonts.h"
 #include "Theme/Glass.h"
 #include "Theme/GlassChipButton.h"
 #include "Theme/Spring.h"
 #include "Theme/SymbolIcons.h"
 #include "Theme/Transitions.h"
+#include "Theme/WindowFit.h"
 
+#include <QAbstractSpinBox>
 #include <QDateEdit>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextEdit>
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -675,6 +684,65 @@ void FocusOverlay::setHovered(bool hovered)
     connect(m_fade, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { m_opacity->setOpacity(value.toDouble()); });
     m_fade->start();
+}
+
+QWidget* padded(QWidget* parent, QWidget* content, int top, int bottom)
+{
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, top, 0, bottom);
+    layout->setSpacing(0);
+    content->setParent(box);
+    layout->addWidget(content, 0, Qt::AlignLeft);
+    return box;
+}
+
+void setUpScroller(QScrollArea* scroll, QWidget* content)
+{
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    // The area is no Tab stop itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    vsp::keepFocusInView(scroll);
+    content->setAutoFillBackground(false);
+    scroll->setWidget(content);
+}
+
+bool confirmMoveToTrash(QWidget* parent, const QString& question)
+{
+    QMessageBox box(QMessageBox::Warning, question, question, QMessageBox::NoButton, parent);
+    box.setWindowModality(Qt::WindowModal);
+    box.setInformativeText(QObject::tr("You can restore it from Trash within %1 days.").arg(30));
+    QPushButton* trash = box.addButton(QObject::tr("Move to Trash"), QMessageBox::DestructiveRole);
+    box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
+    vsp::makeRoomForTitle(box);
+    box.exec();
+    return box.clickedButton() == trash;
+}
+
+bool isEditableTextField(const QWidget* widget)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget)) {
+        return !line->isReadOnly();
+    }
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget)) {
+        return !text->isReadOnly();
+    }
+    return qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
+}
+
+void clearBox(QWidget* box)
+{
+    while (QLayoutItem* item = box->layout()->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
 }
 
 } // namespace vsp::detail

@@ -17,6 +17,7 @@ class GlassChipButton;
 class JournalStore;
 class QDateEdit;
 class QGraphicsOpacityEffect;
+class QScrollArea;
 class QVariantAnimation;
 class TransitionSlot;
 
@@ -219,5 +220,22 @@ private:
     QGraphicsOpacityEffect* m_opacity;
     QVariantAnimation* m_fade = nullptr;
 };
+
+/// The most the read and edit columns widen to, pixels.
+inline constexpr int kColumnWidth = 860;
+
+/// A piece of a column with room above and below it, pixels; hiding the box hides the room too.
+QWidget* padded(QWidget* parent, QWidget* content, int top, int bottom);
+/// Makes `scroll` a frameless area without scroll bars that shows `content` at its own width: Tab stops
+/// at the controls inside, which the area scrolls into view.
+void setUpScroller(QScrollArea* scroll, QWidget* content);
+/// Asks `question` in a window-modal warning over `parent`, saying the entry can be restored from Trash
+/// within 30 days. Returns whether "Move to Trash" was chosen.
+bool confirmMoveToTrash(QWidget* parent, const QString& question);
+/// Whether `widget` is a text field the user can type into (a line, text or spin box not read-only).
+bool isEditableTextField(const QWidget* widget);
+/// Removes every widget of a box's layout. They go once control returns to the event loop: one of them
+/// may be the button whose click is being handled.
+void clearBox(QWidget* box);
 
 } // namespace vsp::detail

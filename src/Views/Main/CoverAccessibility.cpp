@@ -2,6 +2,7 @@
 
 #include "Platform/AccessibilityBridge.h"
 #include "Settings/LockScreenView.h"
+#include "Views/Detail/DetailAccessibility.h"
 #include "Views/Main/ContentView.h"
 
 #include <QAccessible>
@@ -134,6 +135,9 @@ namespace vsp::cover {
 void installAccessibilityGuard()
 {
     static const bool factoryInstalled = [] {
+        // Before the guard: Qt asks the factories installed last first, so the guard is asked first and
+        // wraps what the detail's factory makes.
+        vsp::detail::installAccessibleText();
         QAccessible::installFactory(coverableFactory);
         return true;
     }();

@@ -9,6 +9,7 @@
 #include "Editor/Compose/ComposeFooter.h"
 #include "Editor/DisplayBlocks.h"
 #include "Editor/FloatingFormatBar.h"
+#include "Editor/FormatBar.h"
 #include "Editor/FormattableTextEditor.h"
 #include "Editor/Rtf/RtfReader.h"
 #include "Editor/Rtf/RtfWriter.h"
@@ -38,12 +39,14 @@
 #include "Views/Detail/DetailToolbar.h"
 #include "Views/Detail/EditableTagsView.h"
 #include "Views/Detail/EntryDetailView.h"
+#include "Views/Detail/EntryEditPage.h"
 #include "Views/Main/ContentView.h"
 #include "Views/Main/EntryListView.h"
 #include "Views/Main/MainWindow.h"
 #include "Widgets/ColumnVisibilityHolder.h"
 
 #include <QAbstractAnimation>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -362,11 +365,11 @@ void EntryDetailViewTest::commit_takesPendingTag_andTrims()
     QVERIFY(stored->body.toString().contains(QStringLiteral("body")));
     // A tag already chosen is not added twice and stays in the field.
     d.startEditing();
-    QCOMPARE(d.m_edit.tagInput, QString());
+    QCOMPARE(d.m_session->copies().tagInput, QString());
     QTest::keyClicks(tagField, QStringLiteral("walk"));
-    QVERIFY(d.commitEdits(j.a.id));
+    d.commitPendingEdits();
     QCOMPARE(onDisk(j.a.id)->tags, (QStringList{QStringLiteral("walk"), QStringLiteral("work")}));
-    QCOMPARE(d.m_edit.tagInput, QStringLiteral("walk"));
+    QCOMPARE(d.m_session->copies().tagInput, QStringLiteral("walk"));
 }
 
 void EntryDetailViewTest::delete_asksFirst_andEditingTheDeletedEntryWritesNothing()
@@ -693,7 +696,7 @@ void EntryDetailViewTest::pastExpiration_isKeptAsStored()
     QCOMPARE(onDisk(j.a.id)->expirationDate, std::nullopt);
     d.startEditing();
     vsp::test::child<GlassChipButton>(d, QStringLiteral("expirationToggle"))->click();
-    QCOMPARE(vsp::localDate(d.m_edit.expirationDate), j.store.today().addDays(7));
+    QCOMPARE(vsp::localDate(d.m_session->copies().expirationDate), j.store.today().addDays(7));
 }
 
 void EntryDetailViewTest::focusModeRead_columnSitsInTheMiddle()
@@ -757,9 +760,9 @@ void EntryDetailViewTest::transcriptAfterEditingEnded_reachesTheStoredEntry()
     file.write("audio");
     file.close();
     d.startEditing();
-    d.addRecording(recording, 3.5);
+    d.m_editPage->addRecording(recording, 3.5);
     QVERIFY(!QFile::exists(recording));
-    QCOMPARE(d.m_edit.audioClips.size(), 1);
+    QCOMPARE(d.m_session->copies().audioClips.size(), 1);
     d.saveEdits();
     QTRY_VERIFY(pending);
     pending(QStringLiteral("hello there"));
@@ -783,11 +786,11 @@ void EntryDetailViewTest::recordingThatCannotBeStored_isKeptAndNamed()
     {
         // The copy into the journal fails part way; the printed lines stay far below the limit.
         vsp::test::FileSizeLimit limit(8 * 1024);
-        d.addRecording(recording, 2);
+        d.m_editPage->addRecording(recording, 2);
     }
     QVERIFY(QFile::exists(recording));
     QCOMPARE(QFileInfo(recording).size(), 64 * 1024);
-    QVERIFY(d.m_edit.audioClips.isEmpty());
+    QVERIFY(d.m_session->copies().audioClips.isEmpty());
     QCOMPARE(out.lines().filter(QStringLiteral("voice note attach failed")),
              QStringList{QStringLiteral("Vesperlog: voice note attach failed — recording kept at ") + recording});
 }
@@ -814,7 +817,7 @@ void EntryDetailViewTest::removedPhoto_isDeletedOnlyOnCommit()
     vsp::setAnimationsEnabled(motion);
     viewfixtures::finishAnimations(&j.window);
     QVERIFY(vsp::test::child<QWidget>(d, QStringLiteral("editPhotoSection"))->isVisible());
-    d.removeImage(*name);
+    d.m_editPage->removeImage(*name);
     QVERIFY(QFile::exists(path));
     QCOMPARE(onDisk(j.a.id)->imageFilenames, QStringList{*name});
     // The strip closes once its last photo has gone.
@@ -880,8 +883,8 @@ void EntryDetailViewTest::photoAddedToADeletedEntry_isRemoved()
     QVERIFY(image.save(source));
     d.startEditing();
     d.addImages({QUrl::fromLocalFile(source), QUrl::fromLocalFile(source + QStringLiteral(".missing"))});
-    QCOMPARE(d.m_edit.imageFilenames.size(), 1);
-    const QString stored = *JournalStore::imageFilePath(j.a.id, d.m_edit.imageFilenames.first());
+    QCOMPARE(d.m_session->copies().imageFilenames.size(), 1);
+    const QString stored = *JournalStore::imageFilePath(j.a.id, d.m_session->copies().imageFilenames.first());
     QVERIFY(QFile::exists(stored));
     d.requestDelete();
     QVERIFY(!QFile::exists(stored));
@@ -917,7 +920,7 @@ void EntryDetailViewTest::addImages_refusedFile_isExplainedOnScreen()
     d.startEditing();
     vsp::test::StdoutCapture out;
     d.addImages({QUrl::fromLocalFile(path)});
-    QVERIFY(d.m_edit.imageFilenames.isEmpty());
+    QVERIFY(d.m_session->copies().imageFilenames.isEmpty());
     QCOMPARE(QDir(JournalStore::imagesDirectory(j.a.id)).entryList(QDir::Files), QStringList());
     auto* notice = d.findChild<QLabel*>(QStringLiteral("imageNotice"));
     QVERIFY(notice && notice->isVisible());
@@ -929,7 +932,7 @@ void EntryDetailViewTest::addImages_refusedFile_isExplainedOnScreen()
     const QString picture = vsp::test::testHome() + QStringLiteral("/red.png");
     QVERIFY(image.save(picture));
     d.addImages({QUrl::fromLocalFile(picture)});
-    QCOMPARE(d.m_edit.imageFilenames.size(), 1);
+    QCOMPARE(d.m_session->copies().imageFilenames.size(), 1);
     QVERIFY(notice->isHidden());
 }
 
@@ -1019,7 +1022,7 @@ void EntryDetailViewTest::editPhotos_fitTheWindow_withoutAnEmptyBandAbove()
     QCOMPARE(editorArea->height(), editorArea->minimumHeight());
 
     // Without photos the section is its button alone, and the editor takes the room.
-    d.removeImage(*name);
+    d.m_editPage->removeImage(*name);
     viewfixtures::finishAnimations(&j.window);
     for (int round = 0; round < 6; ++round) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -1353,12 +1356,12 @@ void EntryDetailViewTest::imageDrop_onlyWhileEditing_onlyReadableImages()
     QCOMPARE(EntryDetailView::acceptableImageFiles(&mime), QStringList{picture});
     auto drop = [&] { return d.takeDrop(&mime); };
     QVERIFY(!drop());
-    QVERIFY(d.m_edit.imageFilenames.isEmpty());
+    QVERIFY(d.m_session->copies().imageFilenames.isEmpty());
     d.startEditing();
     QVERIFY(drop());
-    QCOMPARE(d.m_edit.imageFilenames.size(), 1);
+    QCOMPARE(d.m_session->copies().imageFilenames.size(), 1);
     d.saveEdits();
-    QCOMPARE(onDisk(j.a.id)->imageFilenames, d.m_edit.imageFilenames);
+    QCOMPARE(onDisk(j.a.id)->imageFilenames, d.m_session->copies().imageFilenames);
 }
 
 void EntryDetailViewTest::editLayout_tabLeavesBodyForAttachments_ctrlTabTypesTab()
@@ -1440,6 +1443,115 @@ void EntryDetailViewTest::ctrlBackspaceInATextField_deletesAWord_notTheEntry()
     QTest::keyClick(vsp::test::child<DetailToolbar>(d, QStringLiteral("detailToolbar")), Qt::Key_Backspace,
                     Qt::ControlModifier);
     QCOMPARE(asked, 1);
+}
+
+void EntryDetailViewTest::readPage_givesItsTextToAScreenReader_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QAccessible::Role>("role");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("nextLine");
+    QTest::newRow("title") << QStringLiteral("detailTitle") << QAccessible::StaticText << QStringLiteral("Alpha") << 2
+                           << QStringLiteral("Alpha") << QStringLiteral("Alpha") << QString();
+    // The paragraphs as shown, one a line; a line break inside one stays.
+    const QString body = QStringLiteral("Morning walk by the river.\nCold wind\nTea at dusk");
+    QTest::newRow("body, first line") << QStringLiteral("detailBodyText") << QAccessible::EditableText << body << 9
+                                      << QStringLiteral("walk") << QStringLiteral("Morning walk by the river.\n")
+                                      << QStringLiteral("Cold wind\n");
+    QTest::newRow("body, last line") << QStringLiteral("detailBodyText") << QAccessible::EditableText << body
+                                     << int(body.size()) - 2 << QStringLiteral("dusk") << QStringLiteral("Tea at dusk")
+                                     << QString();
+}
+
+void EntryDetailViewTest::readPage_givesItsTextToAScreenReader()
+{
+    QFETCH(QString, name);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, text);
+    QFETCH(int, offset);
+    QFETCH(QString, word);
+    QFETCH(QString, line);
+    QFETCH(QString, nextLine);
+    Journal j;
+    JournalEntry a = *j.store.entry(j.a.id);
+    a.body = QStringLiteral("Morning walk by the river.\nCold wind\n\nTea at dusk");
+    j.store.updateEntry(a);
+    QCOMPARE(j.detail().entry().body.toString(), a.body.toString());
+
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(vsp::test::child<QWidget>(j.detail(), name));
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), role);
+    QVERIFY(iface->state().readOnly);
+    QAccessibleTextInterface* reader = iface->textInterface();
+    QVERIFY(reader);
+    QCOMPARE(reader->text(0, reader->characterCount()), text);
+    int start = -1;
+    int end = -1;
+    QCOMPARE(reader->textAtOffset(offset, QAccessible::WordBoundary, &start, &end), word);
+    QCOMPARE(text.mid(start, end - start), word);
+    QCOMPARE(reader->textAtOffset(offset, QAccessible::LineBoundary, &start, &end), line);
+    QCOMPARE(text.mid(start, end - start), line);
+    QCOMPARE(reader->textAfterOffset(offset, QAccessible::LineBoundary, &start, &end), nextLine);
+
+    // Under the lock neither the interface nor its text interface held from before gives a word.
+    j.lock();
+    QVERIFY(!iface->textInterface());
+    QCOMPARE(iface->text(QAccessible::Name), QString());
+    QCOMPARE(reader->characterCount(), 0);
+    QCOMPARE(reader->textAtOffset(0, QAccessible::LineBoundary, &start, &end), QString());
+}
+
+void EntryDetailViewTest::click_takesTheKeysToTheFieldClicked_data()
+{
+    QTest::addColumn<bool>("focusMode");
+    QTest::addColumn<bool>("fromFormatButton");
+    QTest::newRow("column, from the title") << false << false;
+    QTest::newRow("column, from a format button") << false << true;
+    QTest::newRow("focus mode, from the title") << true << false;
+    QTest::newRow("focus mode, from a format button") << true << true;
+}
+
+void EntryDetailViewTest::click_takesTheKeysToTheFieldClicked()
+{
+    QFETCH(bool, focusMode);
+    QFETCH(bool, fromFormatButton);
+    Journal j;
+    EntryDetailView& d = j.detail();
+    if (focusMode) {
+        j.store.setFocusMode(true);
+    } else {
+        d.startEditing();
+    }
+    QApplication::setActiveWindow(&j.window);
+    QVERIFY(QTest::qWaitForWindowActive(&j.window));
+    settleLayouts();
+    auto* title = vsp::test::child<QLineEdit>(d, focusMode ? QStringLiteral("detailFocusTitleField")
+                                                           : QStringLiteral("detailTitleField"));
+    auto* editor = vsp::test::child<FormattableTextEditor>(d, QStringLiteral("detailBody"));
+    QWidget* body = editor->textView();
+    if (fromFormatButton) {
+        const QList<FormatBar*> bars = d.findChildren<FormatBar*>();
+        const auto shown = std::find_if(bars.begin(), bars.end(), [](FormatBar* bar) { return bar->isVisible(); });
+        QVERIFY(shown != bars.end());
+        vsp::lastFocusable(*shown)->setFocus(Qt::TabFocusReason);
+    } else {
+        title->setFocus(Qt::TabFocusReason);
+    }
+    QVERIFY(QApplication::focusWidget() != body);
+
+    // What is typed next goes where the user clicked, through whatever has the keyboard.
+    const auto type = [](const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); };
+    QTest::mouseClick(editor->textView()->viewport(), Qt::LeftButton, {}, QPoint(30, 12));
+    type(QStringLiteral("xy"));
+    QVERIFY2(QApplication::focusWidget() == body, qPrintable(viewfixtures::describe(QApplication::focusWidget())));
+    QVERIFY(editor->plainText().contains(QStringLiteral("xy")));
+    QCOMPARE(title->text(), QStringLiteral("Alpha"));
+    QTest::mouseClick(title, Qt::LeftButton, {}, QPoint(title->width() - 4, title->height() / 2));
+    type(QStringLiteral("zw"));
+    QCOMPARE(title->text(), QStringLiteral("Alphazw"));
 }
 
 void EntryDetailViewTest::windowClosing_andTeardown_commit()
@@ -1882,7 +1994,7 @@ void EntryDetailViewTest::tagRemovedUnderMotion_restOfTheFlowTakesItsPlace()
     QVERIFY(second->x() > firstPlace.x());
     tags->tagChips().first()->removeButton()->click();
     // The copies change at once; the chip leaves and the others glide.
-    QCOMPARE(d.m_edit.tags, QStringList{QStringLiteral("garden")});
+    QCOMPARE(d.m_session->copies().tags, QStringList{QStringLiteral("garden")});
     QCOMPARE(tags->tagChips().size(), 1);
     QVERIFY(flow->isGliding());
     viewfixtures::finishAnimations(&j.window);
@@ -1911,13 +2023,13 @@ void EntryDetailViewTest::expirationUnderMotion_dayEditorEndsShownThenGone()
     auto* toggle = vsp::test::child<GlassChipButton>(d, QStringLiteral("expirationToggle"));
     auto* dateSlot = vsp::test::child<TransitionSlot>(d, QStringLiteral("expirationDateSlot"));
     QTest::mouseClick(toggle, Qt::LeftButton);
-    QVERIFY(d.m_edit.hasExpiration);
+    QVERIFY(d.m_session->copies().hasExpiration);
     QCOMPARE(dateSlot->isTransitioning(), !reduced);
     viewfixtures::finishAnimations(&j.window);
     QVERIFY(vsp::test::child<QDateEdit>(d, QStringLiteral("expirationDate"))->isVisible());
     QVERIFY(!dateSlot->isTransitioning());
     QTest::mouseClick(toggle, Qt::LeftButton);
-    QVERIFY(!d.m_edit.hasExpiration);
+    QVERIFY(!d.m_session->copies().hasExpiration);
     viewfixtures::finishAnimations(&j.window);
     QVERIFY(dateSlot->isHidden());
     QCOMPARE(toggle->text(), QStringLiteral("Add expiration"));

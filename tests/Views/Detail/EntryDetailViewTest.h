@@ -58,6 +58,10 @@ private Q_SLOTS:
     void imageDrop_onlyWhileEditing_onlyReadableImages();
     void ctrlBackspaceInATextField_deletesAWord_notTheEntry();
     void editLayout_tabLeavesBodyForAttachments_ctrlTabTypesTab();
+    void readPage_givesItsTextToAScreenReader_data();
+    void readPage_givesItsTextToAScreenReader();
+    void click_takesTheKeysToTheFieldClicked_data();
+    void click_takesTheKeysToTheFieldClicked();
     void windowClosing_andTeardown_commit();
     void readLayout_showsPiecesOfTheStoredEntry();
     void unchangedEdit_leavesTheJournalFileAlone();
