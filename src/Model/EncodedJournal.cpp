@@ -76,8 +76,7 @@ qsizetype EncodedJournal::findStretch(const EntryList& entries, qsizetype i, qsi
     return m_byEntry.value(entries.identity(i), -1);
 }
 
-QString EncodedJournal::produce(const EntryList& entries, qsizetype pieceBytes, const ByteSink& sink,
-                                std::vector<StoredPlacement>* placements)
+QString EncodedJournal::produce(const EntryList& entries, qsizetype pieceBytes, const ByteSink& sink)
 {
     m_made.clear();
     m_made.reserve(size_t(entries.size()));
@@ -116,10 +115,6 @@ QString EncodedJournal::produce(const EntryList& entries, qsizetype pieceBytes, 
         for (qsizetype k = runFirst; k <= runLast; ++k) {
             Stretch moved = m_file[size_t(k)];
             moved.offset = at + (moved.offset - start);
-            if (placements && moved.richOffset >= 0) {
-                placements->push_back(
-                    {moved.entry.entry().bodyRTF, moved.offset + moved.richOffset, moved.richSize, moved.richCheck});
-            }
             m_made.push_back(std::move(moved));
         }
         qint64 from = start;
@@ -159,18 +154,10 @@ QString EncodedJournal::produce(const EntryList& entries, qsizetype pieceBytes, 
                 runFirst = runLast = k;
             } else {
                 const qint64 at = emitted + out.size();
-                const size_t placed = placements ? placements->size() : 0;
-                if (QString error = appendEncodedEntry(out, entries[i], emitted, placements); !error.isEmpty()) {
+                if (QString error = appendEncodedEntry(out, entries[i]); !error.isEmpty()) {
                     return error;
                 }
-                Stretch made{entries.hold(i), at, emitted + out.size() - at};
-                if (placements && placements->size() > placed) {
-                    const StoredPlacement& rich = placements->back();
-                    made.richOffset = rich.offset - at;
-                    made.richSize = rich.size;
-                    made.richCheck = rich.check;
-                }
-                m_made.push_back(std::move(made));
+                m_made.push_back({entries.hold(i), at, emitted + out.size() - at});
                 ++m_encodedCount;
                 if (!handOn()) {
                     return {};

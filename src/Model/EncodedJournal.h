@@ -2,7 +2,6 @@
 
 #include "Model/EntryList.h"
 #include "Model/FileIO.h"
-#include "Model/StoredBytes.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -24,12 +23,10 @@ public:
     EncodedJournal(const EncodedJournal&) = delete;
     EncodedJournal& operator=(const EncodedJournal&) = delete;
 
-    /// Hands the journal form of `entries` to `sink` in pieces of about `pieceBytes`, in order, and tells
-    /// `placements` where each rich text goes. Stops at the first piece the sink refuses. Returns why the
-    /// bytes could not be made (an entry that cannot be encoded, the file copied from that cannot be
-    /// read), or empty.
-    QString produce(const EntryList& entries, qsizetype pieceBytes, const ByteSink& sink,
-                    std::vector<StoredPlacement>* placements);
+    /// Hands the journal form of `entries` to `sink` in pieces of about `pieceBytes`, in order. Stops at
+    /// the first piece the sink refuses. Returns why the bytes could not be made (an entry that cannot be
+    /// encoded, the file copied from that cannot be read), or empty.
+    QString produce(const EntryList& entries, qsizetype pieceBytes, const ByteSink& sink);
     /// The bytes last produced are now the file at `path`: the next write copies from it.
     void written(const QString& path);
     /// Forgets the file written: the next write encodes every entry. True when one was kept.
@@ -39,15 +36,11 @@ public:
     qsizetype encodedCount() const { return m_encodedCount; }
 
 private:
-    /// One entry's bytes in a file: `size` bytes at `offset`, its rich text's Base64 (if any)
-    /// `richOffset` bytes further on.
+    /// One entry's bytes in a file: `size` bytes at `offset`.
     struct Stretch {
         EntryList::Hold entry;
         qint64 offset = 0;
         qint64 size = 0;
-        qint64 richOffset = -1;
-        qint64 richSize = 0;
-        quint64 richCheck = 0;
     };
     struct FileIdentity {
         quint64 device = 0;

@@ -28,11 +28,9 @@ JournalWriteResult JournalFileWriter::write(const JournalSnapshot& snapshot)
         result.trashAttempted = true;
         QString error = snapshot.trashBlock;
         if (error.isEmpty()) {
-            std::vector<StoredPlacement> placements;
-            const Encoded encoded = encodeTrash(trash, &placements);
+            const Encoded encoded = encodeTrash(trash);
             error = encoded.error;
             if (encoded.ok() && writeFileAtomically(snapshot.trashPath, encoded.bytes, &error)) {
-                placeStoredBytes(snapshot.trashPath, placements);
                 m_trashOnDisk.clear();
                 for (const TrashedEntry& r : trash) {
                     m_trashOnDisk.insert(trashKey(r));
@@ -80,9 +78,7 @@ JournalWriteResult JournalFileWriter::write(const JournalSnapshot& snapshot)
         constexpr qsizetype kPieceBytes = 256 << 10;
         EntryList written = snapshot.entries;
         written.append(kept);
-        std::vector<StoredPlacement> placements;
         const auto produce = [&](const ByteSink& sink) {
-            placements.clear();
             // Piece by piece while the window is not busy with an input or a frame.
             waitForGuiRest();
             const ByteSink between = [&sink](const QByteArray& piece) {
@@ -90,7 +86,7 @@ JournalWriteResult JournalFileWriter::write(const JournalSnapshot& snapshot)
                 waitForGuiRest();
                 return taken;
             };
-            return m_entriesFile.produce(written, kPieceBytes, between, &placements);
+            return m_entriesFile.produce(written, kPieceBytes, between);
         };
         // The entries that did not change are copied from the file written last; a write that failed
         // while copying is tried once more encoding every entry.
@@ -102,8 +98,6 @@ JournalWriteResult JournalFileWriter::write(const JournalSnapshot& snapshot)
         if (saved) {
             m_entriesWrittenGeneration = std::max(m_entriesWrittenGeneration, snapshot.entriesGeneration);
             m_entriesFile.written(snapshot.entriesPath);
-            // The rich text is read from the new file from now on, and the old one is let go of.
-            placeStoredBytes(snapshot.entriesPath, placements);
             m_entriesHoldTrashed = !kept.isEmpty();
             result.entriesWritten = true;
         }

@@ -48,6 +48,6 @@ private Q_SLOTS:
     void hostileInput_neverCrashes();
     void foldedText_givesBackTheText_data();
     void foldedText_givesBackTheText();
-    void bytePacking_roundTrips_data();
-    void bytePacking_roundTrips();
+    void storedBytes_holdTheBytes_data();
+    void storedBytes_holdTheBytes();
 };
