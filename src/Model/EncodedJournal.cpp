@@ -17,6 +17,11 @@ namespace {
 /// Entries looked for away from the place they had before, past which they are found through a table.
 constexpr int kMissesBeforeTable = 8;
 
+qint64 nanoseconds(const struct timespec& t)
+{
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
 } // namespace
 
 EncodedJournal::~EncodedJournal()
@@ -36,6 +41,12 @@ bool EncodedJournal::forget()
     return kept;
 }
 
+EncodedJournal::FileIdentity EncodedJournal::identityOf(const struct stat& st)
+{
+    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), nanoseconds(st.st_mtim),
+            nanoseconds(st.st_ctim)};
+}
+
 bool EncodedJournal::sourceIsIntact() const
 {
     if (m_fd < 0) {
@@ -48,11 +59,7 @@ bool EncodedJournal::sourceIsIntact() const
     if (::fstat(m_fd, &open) != 0 || ::stat(QFile::encodeName(m_path).constData(), &named) != 0) {
         return false;
     }
-    const auto identity = [](const struct stat& st) {
-        return FileIdentity{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
-                            qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
-    };
-    return identity(open) == m_identity && identity(named) == m_identity;
+    return identityOf(open) == m_identity && identityOf(named) == m_identity;
 }
 
 qsizetype EncodedJournal::findStretch(const EntryList& entries, qsizetype i, qsizetype expected)
@@ -195,8 +202,7 @@ void EncodedJournal::written(const QString& path)
     }
     m_fd = fd;
     m_path = path;
-    m_identity = {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
-                  qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+    m_identity = identityOf(st);
     m_file = std::move(m_made);
     m_made.clear();
 }

@@ -9,13 +9,15 @@
 
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace vsp {
 
 /// The journal file as this process last wrote it, entry by entry: which entry each stretch of its bytes
 /// holds. The next write encodes only the entries that changed since and copies the bytes of the others
 /// from that file, making the very bytes encodeEntries() makes of the whole list. Nothing of the text is
-/// held in memory; the file is copied from only while it is still the one written (same file, size and
-/// modification time). Used by one thread at a time.
+/// held in memory; the file is copied from only while it is still the one written (same file, size,
+/// modification and change times). Used by one thread at a time.
 class EncodedJournal final {
 public:
     EncodedJournal() = default;
@@ -47,8 +49,12 @@ private:
         quint64 inode = 0;
         qint64 size = 0;
         qint64 modifiedNs = 0;
+        /// The inode's change time, which any write sets and no program can set back (as `cp -p` and
+        /// `touch -r` set the modification time).
+        qint64 changedNs = 0;
         bool operator==(const FileIdentity&) const = default;
     };
+    static FileIdentity identityOf(const struct stat& st);
     /// Whether the file written is still there as it was written.
     bool sourceIsIntact() const;
     /// The stretch of the file written that holds the entry `entries[i]`, or -1. `expected` is the

@@ -21,6 +21,9 @@
 #include <cmath>
 #include <limits>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace vsp;
 
 namespace {
@@ -193,15 +196,19 @@ void EntryCodecTest::encodedJournal_afterChanges_copiesOnlyWhatStayed()
     } else if (change == u"reverse") {
         list.stableSort([](const JournalEntry& a, const JournalEntry& b) { return a.date > b.date; });
     } else if (change == u"outside") {
-        // Same size, other bytes: nothing of it may be copied.
+        // Same size, other bytes, and the modification time set back as `cp -p` sets it: nothing of it may
+        // be copied.
+        struct stat written { };
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &written), 0);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
         QByteArray bytes = file.readAll();
         bytes.replace("entry", "ENTRY");
         QVERIFY(file.seek(0));
         QCOMPARE(file.write(bytes), bytes.size());
-        // (Within the clock's tick of the write the time alone would not tell.)
-        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        file.close();
+        const struct timespec times[2] = {written.st_atim, written.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
     }
     write();
     QCOMPARE(journal.encodedCount(), encoded);
