@@ -6,7 +6,7 @@
 #include <optional>
 
 /// Optional bytes held in memory, packed with liblz4 when that saves enough: a journal's rich text
-/// bodies, which are only read when an entry is shown or written, cost about a third of their size
+/// bodies, which are only read when an entry is shown or written, cost a little over half their size
 /// until then. Reads like a `std::optional<QByteArray>`; each read of the bytes unpacks them.
 ///
 /// A plain value: copies share one implicitly shared buffer, and it is safe to read from any thread as a
