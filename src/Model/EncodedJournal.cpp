@@ -178,6 +178,11 @@ QString EncodedJournal::produce(const EntryList& entries, qsizetype pieceBytes, 
     if (QString error = copyRun(); !error.isEmpty() || refused) {
         return error;
     }
+    // A program that wrote into the file while it was copied from put its bytes among this process's:
+    // the write is refused (and the writer encodes every entry instead).
+    if (m_encodedCount < entries.size() && !sourceIsIntact()) {
+        return QStringLiteral("The journal file was changed by another program while it was copied");
+    }
     out.append(']');
     m_madeSize = emitted + out.size();
     sink(out);

@@ -27,7 +27,8 @@ public:
 
     /// Hands the journal form of `entries` to `sink` in pieces of about `pieceBytes`, in order. Stops at
     /// the first piece the sink refuses. Returns why the bytes could not be made (an entry that cannot be
-    /// encoded, the file copied from that cannot be read), or empty.
+    /// encoded, the file copied from that cannot be read or was changed while it was read), or empty;
+    /// forget() and a second try then encode every entry.
     QString produce(const EntryList& entries, qsizetype pieceBytes, const ByteSink& sink);
     /// The bytes last produced are now the file at `path`: the next write copies from it.
     void written(const QString& path);

@@ -217,6 +217,52 @@ void EntryCodecTest::encodedJournal_afterChanges_copiesOnlyWhatStayed()
     QCOMPARE(journal.encodedCount(), 0);
 }
 
+void EntryCodecTest::encodedJournal_fileWrittenIntoWhileCopied_isRefused()
+{
+    // Another program writes into the file written last while the next write copies from it: what was
+    // copied is no longer this process's bytes, so that write is refused.
+    const QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("entries.json"));
+    EntryList list;
+    for (int i = 0; i < 12; ++i) {
+        JournalEntry e = fullEntry();
+        e.id = newUuid();
+        e.body = QStringLiteral("entry %1 ").arg(i).repeated(40);
+        list.append(e);
+    }
+    EncodedJournal journal;
+    QString error;
+    QVERIFY(writeFileAtomically(
+        path, [&](const ByteSink& sink) { return journal.produce(list, 1000, sink); }, &error));
+    journal.written(path);
+    list.edit(0).isFavorite = !list[0].isFavorite;
+    QByteArray made;
+    bool rewritten = false;
+    const auto collect = [&](const QByteArray& piece) {
+        if (made.isEmpty()) {
+            QFile file(path);
+            QByteArray bytes;
+            rewritten = file.open(QIODevice::ReadWrite) && !(bytes = file.readAll()).isEmpty() && file.seek(0)
+                        && file.write(QByteArray(bytes).replace("entry", "ENTRY")) == bytes.size();
+        }
+        made += piece;
+        return true;
+    };
+    QVERIFY(!journal.produce(list, 1000, collect).isEmpty());
+    QVERIFY(rewritten);
+    QVERIFY(journal.forget());
+    made.clear();
+    QVERIFY(journal
+                .produce(list, 1000,
+                         [&](const QByteArray& piece) {
+                             made += piece;
+                             return true;
+                         })
+                .isEmpty());
+    QCOMPARE(made, encodeEntries(list).bytes);
+}
+
 void EntryCodecTest::decode_oldFileWithoutLaterKeys_usesDefaults()
 {
     const auto entries = decodeOk('[' + minimalEntry() + ']');
