@@ -13,7 +13,7 @@ run_packages=(
     # Qt's platform input context, to compile the keyboard's compose table before the first key is typed
     qt6-base-private-dev
     # libraries
-    libsimdjson-dev libicu-dev libpam0g-dev libpocketsphinx-dev pocketsphinx-en-us
+    libsimdjson-dev libicu-dev libpam0g-dev libpocketsphinx-dev pocketsphinx-en-us liblz4-dev
     # media runtime (GStreamer backend of Qt Multimedia)
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
     # GStreamer itself, to load the recording and playback plugins off the GUI thread before first use

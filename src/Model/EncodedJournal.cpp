@@ -17,6 +17,11 @@ namespace {
 /// Entries looked for away from the place they had before, past which they are found through a table.
 constexpr int kMissesBeforeTable = 8;
 
+qint64 nanoseconds(const struct timespec& t)
+{
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
 } // namespace
 
 EncodedJournal::~EncodedJournal()
@@ -36,6 +41,12 @@ bool EncodedJournal::forget()
     return kept;
 }
 
+EncodedJournal::FileIdentity EncodedJournal::identityOf(const struct stat& st)
+{
+    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), nanoseconds(st.st_mtim),
+            nanoseconds(st.st_ctim)};
+}
+
 bool EncodedJournal::sourceIsIntact() const
 {
     if (m_fd < 0) {
@@ -48,11 +59,7 @@ bool EncodedJournal::sourceIsIntact() const
     if (::fstat(m_fd, &open) != 0 || ::stat(QFile::encodeName(m_path).constData(), &named) != 0) {
         return false;
     }
-    const auto identity = [](const struct stat& st) {
-        return FileIdentity{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
-                            qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
-    };
-    return identity(open) == m_identity && identity(named) == m_identity;
+    return identityOf(open) == m_identity && identityOf(named) == m_identity;
 }
 
 qsizetype EncodedJournal::findStretch(const EntryList& entries, qsizetype i, qsizetype expected)
@@ -76,8 +83,7 @@ qsizetype EncodedJournal::findStretch(const EntryList& entries, qsizetype i, qsi
     return m_byEntry.value(entries.identity(i), -1);
 }
 
-QString EncodedJournal::produce(const EntryList& entries, qsizetype pieceBytes, const ByteSink& sink,
-                                std::vector<StoredPlacement>* placements)
+QString EncodedJournal::produce(const EntryList& entries, qsizetype pieceBytes, const ByteSink& sink)
 {
     m_made.clear();
     m_made.reserve(size_t(entries.size()));
@@ -116,10 +122,6 @@ QString EncodedJournal::produce(const EntryList& entries, qsizetype pieceBytes, 
         for (qsizetype k = runFirst; k <= runLast; ++k) {
             Stretch moved = m_file[size_t(k)];
             moved.offset = at + (moved.offset - start);
-            if (placements && moved.richOffset >= 0) {
-                placements->push_back(
-                    {moved.entry.entry().bodyRTF, moved.offset + moved.richOffset, moved.richSize, moved.richCheck});
-            }
             m_made.push_back(std::move(moved));
         }
         qint64 from = start;
@@ -159,18 +161,10 @@ QString EncodedJournal::produce(const EntryList& entries, qsizetype pieceBytes, 
                 runFirst = runLast = k;
             } else {
                 const qint64 at = emitted + out.size();
-                const size_t placed = placements ? placements->size() : 0;
-                if (QString error = appendEncodedEntry(out, entries[i], emitted, placements); !error.isEmpty()) {
+                if (QString error = appendEncodedEntry(out, entries[i]); !error.isEmpty()) {
                     return error;
                 }
-                Stretch made{entries.hold(i), at, emitted + out.size() - at};
-                if (placements && placements->size() > placed) {
-                    const StoredPlacement& rich = placements->back();
-                    made.richOffset = rich.offset - at;
-                    made.richSize = rich.size;
-                    made.richCheck = rich.check;
-                }
-                m_made.push_back(std::move(made));
+                m_made.push_back({entries.hold(i), at, emitted + out.size() - at});
                 ++m_encodedCount;
                 if (!handOn()) {
                     return {};
@@ -183,6 +177,11 @@ QString EncodedJournal::produce(const EntryList& entries, qsizetype pieceBytes, 
     }
     if (QString error = copyRun(); !error.isEmpty() || refused) {
         return error;
+    }
+    // A program that wrote into the file while it was copied from put its bytes among this process's:
+    // the write is refused (and the writer encodes every entry instead).
+    if (m_encodedCount < entries.size() && !sourceIsIntact()) {
+        return QStringLiteral("The journal file was changed by another program while it was copied");
     }
     out.append(']');
     m_madeSize = emitted + out.size();
@@ -208,8 +207,7 @@ void EncodedJournal::written(const QString& path)
     }
     m_fd = fd;
     m_path = path;
-    m_identity = {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
-                  qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+    m_identity = identityOf(st);
     m_file = std::move(m_made);
     m_made.clear();
 }

@@ -2,7 +2,6 @@
 
 #include "Model/EntryList.h"
 #include "Model/FileIO.h"
-#include "Model/StoredBytes.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -10,13 +9,15 @@
 
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace vsp {
 
 /// The journal file as this process last wrote it, entry by entry: which entry each stretch of its bytes
 /// holds. The next write encodes only the entries that changed since and copies the bytes of the others
 /// from that file, making the very bytes encodeEntries() makes of the whole list. Nothing of the text is
-/// held in memory; the file is copied from only while it is still the one written (same file, size and
-/// modification time). Used by one thread at a time.
+/// held in memory; the file is copied from only while it is still the one written (same file, size,
+/// modification and change times). Used by one thread at a time.
 class EncodedJournal final {
 public:
     EncodedJournal() = default;
@@ -24,12 +25,11 @@ public:
     EncodedJournal(const EncodedJournal&) = delete;
     EncodedJournal& operator=(const EncodedJournal&) = delete;
 
-    /// Hands the journal form of `entries` to `sink` in pieces of about `pieceBytes`, in order, and tells
-    /// `placements` where each rich text goes. Stops at the first piece the sink refuses. Returns why the
-    /// bytes could not be made (an entry that cannot be encoded, the file copied from that cannot be
-    /// read), or empty.
-    QString produce(const EntryList& entries, qsizetype pieceBytes, const ByteSink& sink,
-                    std::vector<StoredPlacement>* placements);
+    /// Hands the journal form of `entries` to `sink` in pieces of about `pieceBytes`, in order. Stops at
+    /// the first piece the sink refuses. Returns why the bytes could not be made (an entry that cannot be
+    /// encoded, the file copied from that cannot be read or was changed while it was read), or empty;
+    /// forget() and a second try then encode every entry.
+    QString produce(const EntryList& entries, qsizetype pieceBytes, const ByteSink& sink);
     /// The bytes last produced are now the file at `path`: the next write copies from it.
     void written(const QString& path);
     /// Forgets the file written: the next write encodes every entry. True when one was kept.
@@ -39,23 +39,23 @@ public:
     qsizetype encodedCount() const { return m_encodedCount; }
 
 private:
-    /// One entry's bytes in a file: `size` bytes at `offset`, its rich text's Base64 (if any)
-    /// `richOffset` bytes further on.
+    /// One entry's bytes in a file: `size` bytes at `offset`.
     struct Stretch {
         EntryList::Hold entry;
         qint64 offset = 0;
         qint64 size = 0;
-        qint64 richOffset = -1;
-        qint64 richSize = 0;
-        quint64 richCheck = 0;
     };
     struct FileIdentity {
         quint64 device = 0;
         quint64 inode = 0;
         qint64 size = 0;
         qint64 modifiedNs = 0;
+        /// The inode's change time, which any write sets and no program can set back (as `cp -p` and
+        /// `touch -r` set the modification time).
+        qint64 changedNs = 0;
         bool operator==(const FileIdentity&) const = default;
     };
+    static FileIdentity identityOf(const struct stat& st);
     /// Whether the file written is still there as it was written.
     bool sourceIsIntact() const;
     /// The stretch of the file written that holds the entry `entries[i]`, or -1. `expected` is the

@@ -218,36 +218,17 @@ void writeStrings(JsonWriter& w, const QStringList& list)
     w.endArray();
 }
 
-/// Notes where each rich text goes in the file being written, so it can be read from there afterwards.
-struct Placing {
-    std::vector<StoredPlacement>* placements = nullptr;
-    /// The bytes handed on (and discarded by the writer) before its current text.
-    qint64 emitted = 0;
-};
-
-void writeRichText(JsonWriter& w, const JournalEntry& e, std::string_view name, Placing* placing)
+void writeRichText(JsonWriter& w, const JournalEntry& e, std::string_view name)
 {
     if (!e.bodyRTF) {
         return;
     }
-    QString error;
-    const std::optional<QByteArray> text = e.bodyRTF.base64(&error);
-    if (!text) {
-        // The file it was left in no longer holds it (changed by another program): the entry is written
-        // with its plain body rather than every save failing from now on.
-        logFailure(QStringLiteral("reading the rich text of \"%1\"").arg(e.title.left(60)), error);
-        return;
-    }
-    const std::string_view base64(text->constData(), size_t(text->size()));
+    const QByteArray text = encodeBase64(e.bodyRTF.value());
     w.key(name);
-    w.base64Text(base64);
-    if (placing) {
-        const qint64 end = placing->emitted + w.bytes().size() - 1;
-        placing->placements->push_back({e.bodyRTF, end - text->size(), text->size(), storedCheck(base64)});
-    }
+    w.base64Text(std::string_view(text.constData(), size_t(text.size())));
 }
 
-void writeField(JsonWriter& w, const JournalEntry& e, Field field, const EncodeOptions& o, Placing* placing)
+void writeField(JsonWriter& w, const JournalEntry& e, Field field, const EncodeOptions& o)
 {
     const std::string_view name = kFieldNames[size_t(field)];
     auto optionalText = [&](const OptionalText& v) {
@@ -279,7 +260,7 @@ void writeField(JsonWriter& w, const JournalEntry& e, Field field, const EncodeO
         w.value(QStringView(body));
         break;
     }
-    case BodyRTF: writeRichText(w, e, name, placing); break;
+    case BodyRTF: writeRichText(w, e, name); break;
     case Date:
         w.key(name);
         writeDate(w, e.date, o.dates);
@@ -333,11 +314,11 @@ void writeField(JsonWriter& w, const JournalEntry& e, Field field, const EncodeO
     }
 }
 
-void writeEntry(JsonWriter& w, const JournalEntry& e, const EncodeOptions& o, Placing* placing = nullptr)
+void writeEntry(JsonWriter& w, const JournalEntry& e, const EncodeOptions& o)
 {
     w.beginObject();
     for (const Field field : o.sortedKeys ? kSortedOrder : kFieldOrder) {
-        writeField(w, e, field, o, placing);
+        writeField(w, e, field, o);
     }
     w.endObject();
 }
@@ -358,34 +339,6 @@ struct Failure {
     QString message;
 };
 
-/// The text being parsed as a piece of a file whose rich text is left there: where each Base64 text
-/// lies in the file is found by looking for it in the text, entry after entry.
-struct RichTextSource {
-    std::shared_ptr<StoredFile> file;
-    /// The file offset of the first byte of `text`.
-    qint64 fileOffset = 0;
-    std::string_view text;
-    size_t cursor = 0;
-
-    /// The bytes of `base64` left in the file, or nothing when the text does not hold it as it is (a
-    /// string with escapes, or a form that encoding its bytes would not give).
-    StoredBytes find(std::string_view base64)
-    {
-        if (!isCanonicalBase64(base64)) {
-            return {};
-        }
-        for (const size_t from : {cursor, size_t(0)}) {
-            const void* at = memmem(text.data() + from, text.size() - from, base64.data(), base64.size());
-            if (at) {
-                const size_t pos = size_t(static_cast<const char*>(at) - text.data());
-                cursor = pos + base64.size();
-                return StoredBytes::inFile(file, fileOffset + qint64(pos), base64);
-            }
-        }
-        return {};
-    }
-};
-
 /// Short texts that repeat across entries (tags, mood, font, weather), each held once, and lists of
 /// tags, each list once: read into one table by every batch a loading thread reads, so the entries of
 /// a whole journal share them.
@@ -403,9 +356,8 @@ struct SharedTexts {
 
 class EntryReader {
 public:
-    explicit EntryReader(DateEncoding dates, RichTextSource* richText = nullptr, SharedTexts* shared = nullptr)
+    explicit EntryReader(DateEncoding dates, SharedTexts* shared = nullptr)
         : m_dates(dates),
-          m_richText(richText),
           m_shared(shared ? *shared : m_ownShared)
     { }
     Q_DISABLE_COPY_MOVE(EntryReader)
@@ -436,7 +388,6 @@ private:
     QString shared(std::string_view text);
 
     DateEncoding m_dates;
-    RichTextSource* m_richText;
     SharedTexts m_ownShared;
     SharedTexts& m_shared;
 };
@@ -688,16 +639,11 @@ bool EntryReader::read(element value, JournalEntry& e, QString& error)
         if (v->get_string().get(text)) {
             return wrongType(error, name(BodyRTF), "Base64 text");
         }
-        if (m_richText) {
-            e.bodyRTF = m_richText->find(text);
+        const auto bytes = decodeBase64(text);
+        if (!bytes) {
+            return wrongType(error, name(BodyRTF), "valid Base64 text");
         }
-        if (!e.bodyRTF) {
-            auto bytes = decodeBase64(text);
-            if (!bytes) {
-                return wrongType(error, name(BodyRTF), "valid Base64 text");
-            }
-            e.bodyRTF = std::move(*bytes);
-        }
+        e.bodyRTF = *bytes;
     }
     if (auto v = present(Date)) {
         if (!readDate(*v, name(Date), e.date, error)) {
@@ -812,12 +758,10 @@ Encoded encodeEntries(const EntryList& entries, const EncodeOptions& options)
     return {w.take(), {}};
 }
 
-QString appendEncodedEntry(QByteArray& out, const JournalEntry& entry, qint64 at,
-                           std::vector<StoredPlacement>* placements)
+QString appendEncodedEntry(QByteArray& out, const JournalEntry& entry)
 {
     JsonWriter w(JsonWriter::Style::Compact, estimateSize(entry));
-    Placing placing{placements, at + out.size()};
-    writeEntry(w, entry, {}, placements ? &placing : nullptr);
+    writeEntry(w, entry, {});
     if (w.failed()) {
         return w.error();
     }
@@ -825,7 +769,7 @@ QString appendEncodedEntry(QByteArray& out, const JournalEntry& entry, qint64 at
     return {};
 }
 
-Encoded encodeTrash(const QList<TrashedEntry>& records, std::vector<StoredPlacement>* placements)
+Encoded encodeTrash(const QList<TrashedEntry>& records)
 {
     qsizetype estimate = 16;
     for (const TrashedEntry& r : records) {
@@ -833,12 +777,11 @@ Encoded encodeTrash(const QList<TrashedEntry>& records, std::vector<StoredPlacem
     }
     JsonWriter w(JsonWriter::Style::Compact, estimate);
     const EncodeOptions options;
-    Placing placing{placements, 0};
     w.beginArray();
     for (const TrashedEntry& r : records) {
         w.beginObject();
         w.key("entry");
-        writeEntry(w, r.entry, options, placements ? &placing : nullptr);
+        writeEntry(w, r.entry, options);
         w.key("deletedAt");
         w.value(r.deletedAt);
         w.endObject();
@@ -917,9 +860,9 @@ Decoded<QList<T>> decodeList(simdjson::dom::parser& parser, const QByteArray& js
 namespace {
 
 Decoded<QList<JournalEntry>> decodeEntries(simdjson::dom::parser& parser, const QByteArray& json, DateEncoding dates,
-                                           RichTextSource* richText = nullptr, SharedTexts* shared = nullptr)
+                                           SharedTexts* shared = nullptr)
 {
-    EntryReader reader(dates, richText, shared);
+    EntryReader reader(dates, shared);
     auto decoded = decodeList<JournalEntry>(parser, json, "entries", [&](element item, int index, JournalEntry& entry) {
         QString error;
         if (!reader.read(item, entry, error)) {
@@ -968,8 +911,6 @@ public:
 
     const char* data() const { return m_bytes.constData(); }
     qsizetype size() const { return m_bytes.size(); }
-    /// How many bytes came before data().
-    qint64 dropped() const { return m_dropped; }
     const QString& error() const { return m_error; }
 
     /// Reads the next piece onto the end; false at the end of the text or on a read error (see error()).
@@ -992,7 +933,6 @@ public:
             return 0;
         }
         m_bytes.remove(0, at);
-        m_dropped += at;
         return at;
     }
 
@@ -1000,7 +940,6 @@ private:
     QIODevice& m_device;
     qsizetype m_piece;
     QByteArray m_bytes;
-    qint64 m_dropped = 0;
     QString m_error;
 };
 
@@ -1071,10 +1010,8 @@ qsizetype endOfValue(PieceSource& source, qsizetype at)
 
 } // namespace
 
-Decoded<EntryList> decodeEntries(QIODevice& device, DateEncoding dates, qsizetype pieceBytes,
-                                 std::shared_ptr<StoredFile> richTextFile)
+Decoded<EntryList> decodeEntries(QIODevice& device, DateEncoding dates, qsizetype pieceBytes)
 {
-    const qint64 start = device.pos();
     PieceSource source(device, pieceBytes);
     qsizetype at = 0;
     // The next byte that is not space, reading on as needed; -1 at the end of the text.
@@ -1143,10 +1080,10 @@ Decoded<EntryList> decodeEntries(QIODevice& device, DateEncoding dates, qsizetyp
         SharedTexts::Locked tagLists;
     };
     const auto parsers = std::make_shared<Parsers>();
-    const auto submit = [&](QByteArray text, qint64 fileOffset) {
+    const auto submit = [&](QByteArray text) {
         auto promise = std::make_shared<std::promise<Decoded<QList<JournalEntry>>>>();
         pending.push_back({promise->get_future()});
-        auto parse = [promise, parsers, text = std::move(text), dates, richTextFile, fileOffset]() mutable {
+        auto parse = [promise, parsers, text = std::move(text), dates]() mutable {
             std::unique_ptr<Worker> parser;
             {
                 const std::lock_guard hold(parsers->lock);
@@ -1159,10 +1096,7 @@ Decoded<EntryList> decodeEntries(QIODevice& device, DateEncoding dates, qsizetyp
                 parser = std::make_unique<Worker>();
                 parser->shared.commonTagLists = &parsers->tagLists;
             }
-            RichTextSource richText{richTextFile, fileOffset, std::string_view(text.constData(), size_t(text.size()))};
-            auto decoded =
-                decodeEntries(parser->parser, text, dates, richTextFile ? &richText : nullptr, &parser->shared);
-            richText = {};
+            auto decoded = decodeEntries(parser->parser, text, dates, &parser->shared);
             text = QByteArray();
             {
                 const std::lock_guard hold(parsers->lock);
@@ -1240,8 +1174,7 @@ Decoded<EntryList> decodeEntries(QIODevice& device, DateEncoding dates, qsizetyp
                 return invalid(QStringLiteral("no comma after entry %1").arg(index));
             }
             if (separator == ']' || at - batchStart >= pieceBytes) {
-                // The batch's text starts with the '[' put before the entries.
-                submit(batchOf(batchStart, end), start + source.dropped() + batchStart - 1);
+                submit(batchOf(batchStart, end));
                 ++at;
                 at -= source.drop(at);
                 batchStart = at;
@@ -1430,25 +1363,6 @@ std::optional<QByteArray> decodeBase64(std::string_view text)
         }
     }
     return out;
-}
-
-bool isCanonicalBase64(std::string_view text)
-{
-    const size_t n = text.size();
-    if (n == 0 || n % 4 != 0) {
-        return false;
-    }
-    const size_t padding = text[n - 1] != '=' ? 0 : text[n - 2] == '=' ? 2 : 1;
-    int8_t any = 0;
-    for (size_t i = 0; i < n - padding; ++i) {
-        any |= kDecodeTable[static_cast<unsigned char>(text[i])];
-    }
-    if (any < 0) {
-        return false;
-    }
-    // The bits past the last byte must be zero: "QR==" reads as "QQ==" but is written as the latter.
-    const int last = kDecodeTable[static_cast<unsigned char>(text[n - 1 - padding])];
-    return padding == 0 || (last & (padding == 1 ? 0x03 : 0x0f)) == 0;
 }
 
 } // namespace vsp

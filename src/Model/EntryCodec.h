@@ -51,14 +51,11 @@ struct Decoded {
 };
 
 Encoded encodeEntries(const EntryList& entries, const EncodeOptions& options = {});
-/// `placements`, when given, is told where each rich text went (see placeStoredBytes()).
-Encoded encodeTrash(const QList<TrashedEntry>& records, std::vector<StoredPlacement>* placements = nullptr);
+Encoded encodeTrash(const QList<TrashedEntry>& records);
 
 /// Appends the journal form of one entry to `out`, the bytes encodeEntries() makes of it within its list.
-/// `at` is where `out` starts in the file being written; `placements`, when given, is told where the
-/// rich text went. Returns the encoding error, or empty.
-QString appendEncodedEntry(QByteArray& out, const JournalEntry& entry, qint64 at,
-                           std::vector<StoredPlacement>* placements = nullptr);
+/// Returns the encoding error, or empty.
+QString appendEncodedEntry(QByteArray& out, const JournalEntry& entry);
 
 /// Reads a JSON array of entries. The bytes need not be padded.
 Decoded<QList<JournalEntry>> decodeEntries(const QByteArray& json, DateEncoding dates = DateEncoding::ReferenceSeconds);
@@ -69,12 +66,11 @@ Decoded<QList<TrashedEntry>> decodeTrash(const QByteArray& json);
 /// entries read so far and the text of the batches being parsed are held, never the whole text or a
 /// tree of it (a journal of 200 MB loads in the memory its entries take). Accepts exactly what
 /// decodeEntries() accepts for the same bytes and makes the same entries. On failure the error says
-/// only roughly where reading stopped: decodeEntries() on the bytes names the offending key.
-///
-/// With `richTextFile`, the file the device reads (a position in the device being the same in the
-/// file), rich text stored in its usual form is left there and read when asked for (StoredBytes).
+/// only roughly where reading stopped: decodeEntries() on the bytes names the offending key. The
+/// device is never read again: every byte of the entries is held in memory (rich text packed, see
+/// StoredBytes).
 Decoded<EntryList> decodeEntries(QIODevice& device, DateEncoding dates = DateEncoding::ReferenceSeconds,
-                                 qsizetype pieceBytes = 64 << 10, std::shared_ptr<StoredFile> richTextFile = {});
+                                 qsizetype pieceBytes = 64 << 10);
 
 /// Values kept in the settings as JSON data.
 QByteArray encodeUuidArray(const QList<QUuid>& ids);
@@ -89,8 +85,5 @@ std::string_view withoutByteOrderMark(const QByteArray& json);
 /// Standard Base64 with padding, and its strict reader (nothing for malformed text).
 QByteArray encodeBase64(const QByteArray& bytes);
 std::optional<QByteArray> decodeBase64(std::string_view text);
-/// True for standard Base64 with padding in the one form that encoding its bytes gives (no stray bits
-/// in the last character): such a text can be copied instead of decoded and encoded again.
-bool isCanonicalBase64(std::string_view text);
 
 } // namespace vsp

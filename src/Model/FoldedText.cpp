@@ -1,6 +1,6 @@
 #include "Model/FoldedText.h"
 
-#include "Model/BytePacking.h"
+#include <lz4.h>
 
 #include <algorithm>
 #include <cstring>
@@ -345,21 +345,15 @@ void FoldedText::shareBuffer(std::span<FoldedText* const> texts)
 FoldedText FoldedText::packed() const
 {
     const qsizetype size = foldedSize();
-    if (isPacked() || size < kPackFrom) {
+    if (isPacked() || size < kPackFrom || size > LZ4_MAX_INPUT_SIZE) {
         return *this;
     }
     const QByteArrayView records = this->records();
-    QByteArray out(kPackedHeaderBytes + vsp::packedSizeBound(size) + records.size(), Qt::Uninitialized);
+    const int bound = LZ4_compressBound(int(size));
+    QByteArray out(kPackedHeaderBytes + bound + records.size(), Qt::Uninitialized);
     const char* const folded = m_data.constData() + kHeaderBytes;
-    const qsizetype packedSize = vsp::packBytes({folded, size_t(size)}, out.data() + kPackedHeaderBytes);
-    if (packedSize > size - size / 8) {
-        return *this;
-    }
-    // Read back before the text is let go of: a packing that did not give the very bytes keeps them.
-    thread_local std::string check;
-    char* const back = scratchFor(check, size);
-    if (vsp::unpackBytes({out.constData() + kPackedHeaderBytes, size_t(packedSize)}, back, size, size) != size
-        || std::memcmp(back, folded, size_t(size)) != 0) {
+    const int packedSize = LZ4_compress_default(folded, out.data() + kPackedHeaderBytes, int(size), bound);
+    if (packedSize <= 0 || packedSize > size - size / 8) {
         return *this;
     }
     const quint32 header[3] = {readHeader(m_data, 0), quint32(size) | kPackedFlag, quint32(packedSize)};
@@ -403,8 +397,9 @@ const char* FoldedText::foldedPrefix(qsizetype wanted) const
     thread_local std::string scratch;
     const qsizetype size = foldedSize();
     char* const out = scratchFor(scratch, size);
-    // Made by this process and read back when made: it cannot fail.
-    vsp::unpackBytes(packedBytes(), out, size, std::min(wanted, size));
+    // Packed by this process from `size` bytes: it cannot fail, and stops once the prefix is there.
+    const std::string_view packed = packedBytes();
+    LZ4_decompress_safe_partial(packed.data(), out, int(packed.size()), int(std::min(wanted, size)), int(size));
     return out;
 }
 
@@ -427,7 +422,8 @@ char* FoldedText::copyFolded(char* out) const
 {
     const qsizetype size = foldedSize();
     if (isPacked()) {
-        vsp::unpackBytes(packedBytes(), out, size, size);
+        const std::string_view packed = packedBytes();
+        LZ4_decompress_safe(packed.data(), out, int(packed.size()), int(size));
     } else if (size > 0) {
         std::memcpy(out, m_data.constData() + kHeaderBytes, size_t(size));
     }

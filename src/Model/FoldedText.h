@@ -70,7 +70,7 @@ public:
     qsizetype foldedSize() const;
     /// Writes the foldedSize() bytes of the folded text to `out`; returns one past the last.
     char* copyFolded(char* out) const;
-    /// Whether the folded text is kept packed (vsp::packBytes()): about half the memory, unpacked
+    /// Whether the folded text is kept packed (an LZ4 block, liblz4): about half the memory, unpacked
     /// whenever it is read. A loaded journal's long bodies are kept so; search unpacks them once into
     /// its index.
     bool isPacked() const;

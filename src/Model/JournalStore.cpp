@@ -240,10 +240,7 @@ EntryList JournalStore::load()
         // Only a regular file is opened here: a FIFO would block the open for ever.
         if (QFileInfo(path).isFile() && file.size() <= vsp::kMaxReadableFileBytes
             && file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-            // Rich text stays in the file until it is shown or written again: at 10,000 entries that is
-            // about a third of what the entries would hold.
-            auto streamed = vsp::decodeEntries(file, vsp::DateEncoding::ReferenceSeconds, 64 << 10,
-                                               vsp::StoredFile::duplicate(file.handle(), m_entriesTarget));
+            auto streamed = vsp::decodeEntries(file, vsp::DateEncoding::ReferenceSeconds, 64 << 10);
             if (streamed.ok()) {
                 return std::move(*streamed.value);
             }

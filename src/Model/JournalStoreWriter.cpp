@@ -44,8 +44,7 @@ JournalWriteResult JournalFileWriter::write(const JournalSnapshot& snapshot)
         result.trashAttempted = true;
         QString error = snapshot.trashBlock;
         if (error.isEmpty()) {
-            std::vector<StoredPlacement> placements;
-            const Encoded encoded = encodeTrash(trash, &placements);
+            const Encoded encoded = encodeTrash(trash);
             error = encoded.error;
             const auto bytes = [&encoded](const ByteSink& sink) {
                 sink(encoded.bytes);
@@ -56,7 +55,6 @@ JournalWriteResult JournalFileWriter::write(const JournalSnapshot& snapshot)
                     snapshot.trashPath, bytes,
                     guard(m_trashStamp, snapshot.trashPath, result.trashChangedOutside, result.trashStamp), &error)) {
                 m_trashStamp = result.trashStamp;
-                placeStoredBytes(snapshot.trashPath, placements);
                 m_trashOnDisk.clear();
                 for (const TrashedEntry& r : trash) {
                     m_trashOnDisk.insert(trashKey(r));
@@ -104,9 +102,7 @@ JournalWriteResult JournalFileWriter::write(const JournalSnapshot& snapshot)
         constexpr qsizetype kPieceBytes = 256 << 10;
         EntryList written = snapshot.entries;
         written.append(kept);
-        std::vector<StoredPlacement> placements;
         const auto produce = [&](const ByteSink& sink) {
-            placements.clear();
             // Piece by piece while the window is not busy with an input or a frame.
             waitForGuiRest();
             const ByteSink between = [&sink](const QByteArray& piece) {
@@ -114,7 +110,7 @@ JournalWriteResult JournalFileWriter::write(const JournalSnapshot& snapshot)
                 waitForGuiRest();
                 return taken;
             };
-            return m_entriesFile.produce(written, kPieceBytes, between, &placements);
+            return m_entriesFile.produce(written, kPieceBytes, between);
         };
         // The entries that did not change are copied from the file written last; a write that failed
         // while copying is tried once more encoding every entry.
@@ -129,8 +125,6 @@ JournalWriteResult JournalFileWriter::write(const JournalSnapshot& snapshot)
             m_entriesStamp = result.entriesStamp;
             m_entriesWrittenGeneration = std::max(m_entriesWrittenGeneration, snapshot.entriesGeneration);
             m_entriesFile.written(snapshot.entriesPath);
-            // The rich text is read from the new file from now on, and the old one is let go of.
-            placeStoredBytes(snapshot.entriesPath, placements);
             m_entriesHoldTrashed = !kept.isEmpty();
             result.entriesWritten = true;
         }

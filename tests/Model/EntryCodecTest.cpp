@@ -1,7 +1,6 @@
 #include "EntryCodecTest.h"
 
 #include "Model/AggregateMembers.h"
-#include "Model/BytePacking.h"
 #include "Model/Dates.h"
 #include "Model/EncodedJournal.h"
 #include "Model/EntryCodec.h"
@@ -21,6 +20,9 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace vsp;
 
@@ -119,14 +121,11 @@ void EntryCodecTest::encodeInPieces_makesTheSameBytes()
         QByteArray joined;
         int pieces = 0;
         EncodedJournal journal;
-        const QString error = journal.produce(
-            list, pieceBytes,
-            [&](const QByteArray& piece) {
-                joined += piece;
-                ++pieces;
-                return true;
-            },
-            nullptr);
+        const QString error = journal.produce(list, pieceBytes, [&](const QByteArray& piece) {
+            joined += piece;
+            ++pieces;
+            return true;
+        });
         QVERIFY(error.isEmpty());
         QCOMPARE(joined, encodeEntries(list).bytes);
         QVERIFY(pieces >= (pieceBytes == 1 ? list.size() : 1));
@@ -150,8 +149,8 @@ void EntryCodecTest::encodedJournal_afterChanges_copiesOnlyWhatStayed_data()
 
 void EntryCodecTest::encodedJournal_afterChanges_copiesOnlyWhatStayed()
 {
-    // The file written after each change has the very bytes of a full encoding, the rich texts are read
-    // from it where the placements say, and only the entries that changed were encoded again.
+    // The file written after each change has the very bytes of a full encoding, and only the entries that
+    // changed were encoded again.
     QFETCH(QString, change);
     QFETCH(qsizetype, encoded);
     const QTemporaryDir dir;
@@ -170,13 +169,11 @@ void EntryCodecTest::encodedJournal_afterChanges_copiesOnlyWhatStayed()
     }
     EncodedJournal journal;
     const auto write = [&] {
-        std::vector<StoredPlacement> placements;
         QString error;
         const bool saved = writeFileAtomically(
-            path, [&](const ByteSink& sink) { return journal.produce(list, 1000, sink, &placements); }, &error);
+            path, [&](const ByteSink& sink) { return journal.produce(list, 1000, sink); }, &error);
         QVERIFY2(saved, qPrintable(error));
         journal.written(path);
-        placeStoredBytes(path, placements);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), encodeEntries(list).bytes);
@@ -199,36 +196,71 @@ void EntryCodecTest::encodedJournal_afterChanges_copiesOnlyWhatStayed()
     } else if (change == u"reverse") {
         list.stableSort([](const JournalEntry& a, const JournalEntry& b) { return a.date > b.date; });
     } else if (change == u"outside") {
-        // Same size, other bytes: nothing of it may be copied.
+        // Same size, other bytes, and the modification time set back as `cp -p` sets it: nothing of it may
+        // be copied.
+        struct stat written { };
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &written), 0);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
         QByteArray bytes = file.readAll();
         bytes.replace("entry", "ENTRY");
         QVERIFY(file.seek(0));
         QCOMPARE(file.write(bytes), bytes.size());
-        // (Within the clock's tick of the write the time alone would not tell.)
-        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
-    }
-    QList<std::optional<QByteArray>> rich;
-    for (const JournalEntry& e : list) {
-        rich << std::optional<QByteArray>(e.bodyRTF);
+        file.close();
+        const struct timespec times[2] = {written.st_atim, written.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
     }
     write();
     QCOMPARE(journal.encodedCount(), encoded);
     // Once more, so the stretches the second write copied and encoded are found again.
     write();
     QCOMPARE(journal.encodedCount(), 0);
-    // Each rich text is read from the file at the place the placements gave it, after its check.
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const StoredBytes& stored = list[i].bodyRTF;
-        QCOMPARE(stored.has_value(), rich[i].has_value());
-        if (stored) {
-            QVERIFY(stored.isInFile());
-            QString error;
-            QCOMPARE(stored.base64(&error), encodeBase64(*rich[i]));
-            QVERIFY2(error.isEmpty(), qPrintable(error));
-        }
+}
+
+void EntryCodecTest::encodedJournal_fileWrittenIntoWhileCopied_isRefused()
+{
+    // Another program writes into the file written last while the next write copies from it: what was
+    // copied is no longer this process's bytes, so that write is refused.
+    const QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("entries.json"));
+    EntryList list;
+    for (int i = 0; i < 12; ++i) {
+        JournalEntry e = fullEntry();
+        e.id = newUuid();
+        e.body = QStringLiteral("entry %1 ").arg(i).repeated(40);
+        list.append(e);
     }
+    EncodedJournal journal;
+    QString error;
+    QVERIFY(writeFileAtomically(
+        path, [&](const ByteSink& sink) { return journal.produce(list, 1000, sink); }, &error));
+    journal.written(path);
+    list.edit(0).isFavorite = !list[0].isFavorite;
+    QByteArray made;
+    bool rewritten = false;
+    const auto collect = [&](const QByteArray& piece) {
+        if (made.isEmpty()) {
+            QFile file(path);
+            QByteArray bytes;
+            rewritten = file.open(QIODevice::ReadWrite) && !(bytes = file.readAll()).isEmpty() && file.seek(0)
+                        && file.write(QByteArray(bytes).replace("entry", "ENTRY")) == bytes.size();
+        }
+        made += piece;
+        return true;
+    };
+    QVERIFY(!journal.produce(list, 1000, collect).isEmpty());
+    QVERIFY(rewritten);
+    QVERIFY(journal.forget());
+    made.clear();
+    QVERIFY(journal
+                .produce(list, 1000,
+                         [&](const QByteArray& piece) {
+                             made += piece;
+                             return true;
+                         })
+                .isEmpty());
+    QCOMPARE(made, encodeEntries(list).bytes);
 }
 
 void EntryCodecTest::decode_oldFileWithoutLaterKeys_usesDefaults()
@@ -928,55 +960,45 @@ void EntryCodecTest::foldedText_givesBackTheText()
     QCOMPARE(after.toString(), QStringLiteral("Ef"));
 }
 
-void EntryCodecTest::bytePacking_roundTrips_data()
+void EntryCodecTest::storedBytes_holdTheBytes_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    const auto scattered = [](qsizetype n) {
-        QByteArray out(n, Qt::Uninitialized);
-        QRandomGenerator rng(42);
-        for (char& c : out) {
-            c = char(rng.bounded(256));
-        }
-        return out;
-    };
-    QByteArray prose;
-    while (prose.size() < 20000) {
-        prose += "walked to the river, then home; the river was high. ";
-        prose += QByteArray::number(prose.size());
+    // Whether they are held packed.
+    QTest::addColumn<bool>("packs");
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;}";
+    while (rtf.size() < 20000) {
+        rtf += "\\pard\\f0\\fs30 Walked to the river, then home; it was high. \\par " + QByteArray::number(rtf.size());
     }
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("shorter than a match") << QByteArray("abc");
-    QTest::newRow("prose") << prose;
-    QTest::newRow("one byte over and over") << QByteArray(70000, 'x');
-    QTest::newRow("nothing repeats") << scattered(5000);
-    QTest::newRow("repeat at the farthest distance") << scattered(65535).repeated(2);
-    QTest::newRow("repeat out of reach") << scattered(65536).repeated(2);
+    QByteArray scattered(5000, Qt::Uninitialized);
+    QRandomGenerator rng(42);
+    for (char& c : scattered) {
+        c = char(rng.bounded(256));
+    }
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("short") << QByteArray("{\\rtf1 a}") << false;
+    QTest::newRow("long rich text") << rtf << true;
+    QTest::newRow("nothing repeats") << scattered << false;
 }
 
-void EntryCodecTest::bytePacking_roundTrips()
+void EntryCodecTest::storedBytes_holdTheBytes()
 {
     QFETCH(QByteArray, bytes);
-    const std::string_view in(bytes.constData(), size_t(bytes.size()));
-    const qsizetype size = bytes.size();
-    QByteArray packed(packedSizeBound(size), Qt::Uninitialized);
-    packed.truncate(packBytes(in, packed.data()));
-    QByteArray again(packedSizeBound(size), Qt::Uninitialized);
-    again.truncate(packBytes(in, again.data()));
-    QCOMPARE(again, packed);
-    const std::string_view stream(packed.constData(), size_t(packed.size()));
-    QByteArray out(size, Qt::Uninitialized);
-    QCOMPARE(unpackBytes(stream, out.data(), size, size), size);
-    QCOMPARE(out, bytes);
-    // A prefix asked for comes out whole, perhaps with more after it.
-    for (const qsizetype wanted : {qsizetype(1), size / 3, size - 1}) {
-        out.fill('\0');
-        const qsizetype got = unpackBytes(stream, out.data(), size, wanted);
-        QVERIFY(got >= std::min(wanted, size) && got <= size);
-        QCOMPARE(out.left(got), bytes.left(got));
-    }
-    // A stream that does not unpack to the size given is refused, and writes no further than that size.
-    QCOMPARE(unpackBytes(stream, out.data(), size + 1, size + 1), -1);
-    if (size > 0) {
-        QCOMPARE(unpackBytes(stream, out.data(), size - 1, size - 1), -1);
-    }
+    QFETCH(bool, packs);
+    const StoredBytes stored(bytes);
+    QVERIFY(stored.has_value());
+    QCOMPARE(stored.isPacked(), packs);
+    QCOMPARE(stored.size(), bytes.size());
+    QCOMPARE(stored.value(), bytes);
+    QVERIFY(stored == std::optional<QByteArray>(bytes));
+    // Equal bytes are held alike, so they compare and hash as they are held; other bytes differ.
+    const StoredBytes again(QByteArray(bytes.constData(), bytes.size()));
+    QVERIFY(again == stored);
+    QCOMPARE(qHash(again), qHash(stored));
+    QVERIFY(StoredBytes(QByteArray(bytes + 'x')) != stored);
+    QVERIFY(stored != StoredBytes());
+    JournalEntry e = fullEntry();
+    e.bodyRTF = bytes;
+    const auto back = decodeEntries(encodeEntries({e}).bytes);
+    QVERIFY(back.ok());
+    QCOMPARE(back.value->first().bodyRTF.value(), bytes);
 }

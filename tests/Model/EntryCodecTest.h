@@ -10,6 +10,7 @@ private Q_SLOTS:
     void encodeInPieces_makesTheSameBytes();
     void encodedJournal_afterChanges_copiesOnlyWhatStayed_data();
     void encodedJournal_afterChanges_copiesOnlyWhatStayed();
+    void encodedJournal_fileWrittenIntoWhileCopied_isRefused();
     void decode_oldFileWithoutLaterKeys_usesDefaults();
     void decode_invalidEntry_failsWholeList_data();
     void decode_invalidEntry_failsWholeList();
@@ -48,6 +49,6 @@ private Q_SLOTS:
     void hostileInput_neverCrashes();
     void foldedText_givesBackTheText_data();
     void foldedText_givesBackTheText();
-    void bytePacking_roundTrips_data();
-    void bytePacking_roundTrips();
+    void storedBytes_holdTheBytes_data();
+    void storedBytes_holdTheBytes();
 };

@@ -543,97 +543,68 @@ void JournalStoreSaveTest::restoredRecord_leavesTrashOnceEntriesHoldIt()
              vsp::encodeTrash(entriesWrittenFirst ? QList<TrashedEntry>{} : QList<TrashedEntry>{record}).bytes);
 }
 
-namespace {
-
-// The journal's own bytes for the entries, rich text read into memory first.
-QByteArray encodedInMemory(QList<JournalEntry> entries)
+void JournalStoreSaveTest::journalRewrittenInPlace_keepsEveryRichText_data()
 {
-    for (JournalEntry& e : entries) {
-        e.bodyRTF = std::optional<QByteArray>(e.bodyRTF);
+    QTest::addColumn<bool>("savedFirst");
+    QTest::newRow("as loaded") << false;
+    QTest::newRow("after a save") << true;
+}
+
+void JournalStoreSaveTest::journalRewrittenInPlace_keepsEveryRichText()
+{
+    // `cp backup.json entries.json` writes into the very file the store read or wrote last (same inode),
+    // as do editors that save in place: the next save still writes every rich text the store holds.
+    QFETCH(bool, savedFirst);
+    QList<JournalEntry> start;
+    for (int i = 0; i < 5; ++i) {
+        JournalEntry e = entry(QStringLiteral("rich %1").arg(i), fixtureNow() - i);
+        e.bodyRTF = QStringLiteral("{\\rtf1\\ansi\\b %1\\b0  written on day %2\\par}")
+                        .arg(QStringLiteral("Bold words ").repeated(i * 30))
+                        .arg(i)
+                        .toUtf8();
+        start.append(e);
     }
-    return vsp::encodeEntries(entries).bytes;
-}
-
-} // namespace
-
-void JournalStoreSaveTest::richText_isReadFromTheFileAcrossSaves_data()
-{
-    QTest::addColumn<QByteArray>("stored");
-    QTest::addColumn<bool>("leftInFile");
-    // "{\rtf1 a?}" is "e1xydGYxIGE/fQ==": its "/" may be written escaped, and its last character may
-    // carry stray bits that read the same.
-    QTest::newRow("usual form") << QByteArray("e1xydGYxIGE/fQ==") << true;
-    QTest::newRow("escaped") << QByteArray("e1xydGYxIGE\\/fQ==") << false;
-    QTest::newRow("stray bits") << QByteArray("e1xydGYxIGE/fR==") << false;
-}
-
-void JournalStoreSaveTest::richText_isReadFromTheFileAcrossSaves()
-{
-    QFETCH(QByteArray, stored);
-    QFETCH(bool, leftInFile);
-    const QByteArray rtf("{\\rtf1 a?}");
-    QList<JournalEntry> start = {entry(QStringLiteral("a")), entry(QStringLiteral("b")), entry(QStringLiteral("c"))};
-    start[0].bodyRTF = rtf;
-    start[1].bodyRTF = QByteArray("{\\rtf1 b}");
-    writeFile(entriesPath(), vsp::encodeEntries(start).bytes.replace("e1xydGYxIGE/fQ==", stored));
-
+    writeJournal(start);
     JournalStore store(fixtures::fixtureClock().function());
-    QCOMPARE(store.entries()[0].bodyRTF.isInFile(), leftInFile);
-    QCOMPARE(store.entries()[0].bodyRTF.value(), rtf);
-    QVERIFY(store.entries()[1].bodyRTF.isInFile());
-    // An earlier text of an edited entry, still held after its file is replaced.
-    const JournalEntry before = store.entries()[1];
-    JournalEntry edited = before;
-    edited.bodyRTF = QByteArray("{\\rtf1 b2}");
-    store.updateEntry(edited);
-    QVERIFY(store.waitForSaves(30000));
-    QVERIFY(!store.hasUnsavedChanges());
-
-    QCOMPARE(readFile(entriesPath()), encodedInMemory(store.entries().toList()));
-    QCOMPARE(vsp::openStoredFileCount(), 1);
-    for (const JournalEntry& e : store.entries()) {
-        QCOMPARE(e.bodyRTF.isInFile(), e.bodyRTF.has_value());
+    if (savedFirst) {
+        store.toggleFavorite(store.entries()[0]);
+        QVERIFY(store.waitForSaves(30000));
     }
-    QCOMPARE(store.entries()[1].bodyRTF.value(), QByteArray("{\\rtf1 b2}"));
-    QVERIFY(!before.bodyRTF.isInFile());
-    QCOMPARE(before.bodyRTF.value(), QByteArray("{\\rtf1 b}"));
-    // A second save reads what the first one wrote.
-    store.toggleFavorite(store.entries()[2]);
-    QVERIFY(store.waitForSaves(30000));
-    QCOMPARE(readFile(entriesPath()), encodedInMemory(store.entries().toList()));
-}
-
-void JournalStoreSaveTest::richTextChangedInPlace_stillSavesThePlainBody()
-{
-    JournalEntry rich = entry(QStringLiteral("rich"));
-    rich.body = QStringLiteral("every word");
-    rich.bodyRTF = QByteArray("{\\rtf1 every word}");
-    writeJournal({rich});
-    JournalStore store(fixtures::fixtureClock().function());
-    QVERIFY(store.entries()[0].bodyRTF.isInFile());
+    const auto inode = [] {
+        struct stat info { };
+        ::stat(QFile::encodeName(entriesPath()).constData(), &info);
+        return info.st_ino;
+    };
+    const ino_t before = inode();
+    QList<JournalEntry> backup = {start[3], start[1]};
+    backup[0].bodyRTF = QByteArray("{\\rtf1 an older text}");
     {
-        // Another program writes over the file itself rather than replacing it.
         QFile file(entriesPath());
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        const QByteArray bytes = file.readAll();
-        QVERIFY(file.seek(bytes.indexOf(vsp::encodeBase64(*rich.bodyRTF))));
-        file.write("AAAA");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QByteArray bytes = vsp::encodeEntries(backup).bytes;
+        QCOMPARE(file.write(bytes), bytes.size());
     }
-    vsp::test::StdoutCapture out;
-    QCOMPARE(store.entries()[0].bodyRTF.value(), QByteArray());
+    QCOMPARE(inode(), before);
     const QByteArray theirs = readFile(entriesPath());
-    store.toggleFavorite(store.entries()[0]);
-    // The file another program changed is left as it is; the store's journal goes beside it.
+
+    store.toggleFavorite(store.entries()[2]);
     store.checkJournalFiles();
     QVERIFY(store.waitForSaves(30000));
     QVERIFY(!store.hasUnsavedChanges());
+    // The file another program wrote is left as it is; the store's journal goes beside it, every rich text
+    // in it.
     QCOMPARE(readFile(entriesPath()), theirs);
     const QList<JournalEntry> saved =
         *vsp::decodeEntries(readFile(store.outsideCopy(JournalStore::JournalFile::Entries))).value;
-    QCOMPARE(saved.size(), 1);
-    QCOMPARE(saved[0].body.toString(), QStringLiteral("every word"));
-    QVERIFY(!saved[0].bodyRTF);
-    QVERIFY(out.text().contains(QStringLiteral("Vesperlog: reading rich text failed")));
+    QCOMPARE(saved.size(), start.size());
+    for (qsizetype i = 0; i < saved.size(); ++i) {
+        const JournalEntry& held = store.entries()[i];
+        QCOMPARE(saved[i].id, held.id);
+        QVERIFY(held.bodyRTF.value().startsWith("{\\rtf1"));
+        QVERIFY(saved[i].bodyRTF.has_value());
+        QCOMPARE(saved[i].bodyRTF.value(), held.bodyRTF.value());
+    }
+    QCOMPARE(saved, store.entries().toList());
 }
 
 void JournalStoreSaveTest::backgroundWriting_reportsFailureThroughEventLoop()

@@ -33,9 +33,8 @@ private Q_SLOTS:
     void restoredRecord_leavesTrashOnceEntriesHoldIt_data();
     void restoredRecord_leavesTrashOnceEntriesHoldIt();
     void killedDuringSave_losesNothingReportedSaved();
-    void richText_isReadFromTheFileAcrossSaves_data();
-    void richText_isReadFromTheFileAcrossSaves();
-    void richTextChangedInPlace_stillSavesThePlainBody();
+    void journalRewrittenInPlace_keepsEveryRichText_data();
+    void journalRewrittenInPlace_keepsEveryRichText();
     void journalLock_isHeldOncePerFolder();
     void journalLock_leftByCrash_isTakenOver_data();
     void journalLock_leftByCrash_isTakenOver();
