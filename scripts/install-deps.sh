@@ -60,6 +60,8 @@ package_packages=(
 bench_packages=(
     libbenchmark-dev
     xvfb xauth openbox dbus dbus-x11
+    # a real screen reader's view of the running app (scripts/atspi-walk.py)
+    at-spi2-core python3-pyatspi
 )
 
 groups=("$@")

@@ -438,7 +438,7 @@ void ImagesTest::gallery_namesChange_keepStayingThumbnails()
     // Added: it comes in after the ones before it in the list, taking its room as it grows.
     gallery->setFilenames({names[0], names[2], names[3]});
     QCOMPARE(gallery->thumbnailViews().mid(0, 2), (QList<ImageThumbnail*>{before[0], before[2]}));
-    QCOMPARE(gallery->thumbnailViews().at(2)->accessibleName(), names[3]);
+    QCOMPARE(gallery->thumbnailViews().at(2)->filename(), names[3]);
     QCOMPARE(!settled(), animations);
     if (animations) {
         QVERIFY(gallery->contentHeight() < fullHeight);

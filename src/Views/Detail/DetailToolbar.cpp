@@ -237,6 +237,9 @@ QMenu* DetailToolbar::buildMenu(QWidget* parent)
     QMenu* moods = menu->addMenu(tr("Set Mood"));
     for (const MoodItem& mood : m_moodStore.moods()) {
         QAction* action = moods->addAction(mood.emoji + QStringLiteral("  ") + mood.label);
+        // The entry's mood is the checked one, for the eye and for a screen reader alike.
+        action->setCheckable(true);
+        action->setChecked(entry.mood == mood.emoji);
         actions.guard(action);
         connect(action, &QAction::triggered, this, [setMood, emoji = mood.emoji] { setMood(emoji); });
     }

@@ -35,6 +35,7 @@
 #include "Views/Detail/EditableTagsView.h"
 
 #include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QFileInfo>
@@ -428,6 +429,8 @@ QWidget* EntryDetailView::buildReadPage()
     // page keys scroll a long entry.
     m_readScroll->setFocusPolicy(Qt::TabFocus);
     m_readScroll->setAccessibleName(tr("Entry text"));
+    // Read as the document it holds, not as a bare area.
+    m_readScroll->setProperty("accessibleRole", int(QAccessible::Document));
     vsp::setFocusRing(m_readScroll, 12, -3);
     return m_readScroll;
 }
@@ -1173,6 +1176,7 @@ void EntryDetailView::refreshEditAttachments(std::optional<vsp::Spring> spring)
     auto* shownGallery = firstImage ? qobject_cast<ImageGalleryView*>(firstImage->widget()) : nullptr;
     if (shownGallery && shownGallery->entryID() == m_entry.id && !m_edit.imageFilenames.isEmpty()) {
         shownGallery->setFilenames(m_edit.imageFilenames, animate);
+        shownGallery->setEntryTitle(m_entry.title);
     } else {
         clearBox(m_editImages);
         shownGallery = nullptr;
@@ -1182,6 +1186,7 @@ void EntryDetailView::refreshEditAttachments(std::optional<vsp::Spring> spring)
             m_entry.id, m_edit.imageFilenames, true, [this](const QString& name) { removeImage(name); },
             [this](const QString& name) { showLightbox(name); }, m_editImages);
         gallery->setMaximumWidth(680);
+        gallery->setEntryTitle(m_entry.title);
         m_editImages->layout()->addWidget(gallery);
         const auto fit = [this](int height) {
             // The strip gives way before the editor's least height does: a fixed 300 pixels pushed the
@@ -1266,8 +1271,12 @@ void EntryDetailView::refreshRead()
                 e.id, e.imageFilenames, false, nullptr, [this](const QString& name) { showLightbox(name); },
                 m_readImages);
             gallery->setMaximumWidth(680);
+            gallery->setEntryTitle(e.title);
             m_readImages->layout()->addWidget(gallery);
         }
+    }
+    if (auto* gallery = m_readImages->findChild<ImageGalleryView*>()) {
+        gallery->setEntryTitle(e.title);
     }
     m_readImages->setVisible(!e.imageFilenames.isEmpty());
     QLayoutItem* firstClips = m_readAudio->layout()->itemAt(0);

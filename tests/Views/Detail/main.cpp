@@ -1,8 +1,9 @@
 #include "common/TestSupport.h"
+#include "common/ViewFixtures.h"
 
 #include "DetailRulesTest.h"
 #include "EntryDetailViewTest.h"
 
 #include <QApplication>
 
-VESPERLOG_TEST_MAIN(QApplication, DetailRulesTest, EntryDetailViewTest)
+VESPERLOG_TEST_MAIN(viewfixtures::GuardedApplication, DetailRulesTest, EntryDetailViewTest)

@@ -21,6 +21,7 @@
 #include "Views/Sidebar/CalendarView.h"
 #include "Views/Sidebar/SidebarView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -90,6 +91,17 @@ void KeyboardAccessTest::cleanup()
     vsp::setAnimationsEnabled(false);
 }
 
+namespace {
+
+/// Whether a screen reader is told what kind of control `widget` is (not a bare client area).
+bool hasRole(QWidget* widget)
+{
+    const QAccessible::Role role = QAccessible::queryAccessibleInterface(widget)->role();
+    return role != QAccessible::NoRole && role != QAccessible::Client;
+}
+
+} // namespace
+
 void KeyboardAccessTest::tabChain_reachesEveryColumnInOrder_withNames()
 {
     Window w;
@@ -103,6 +115,7 @@ void KeyboardAccessTest::tabChain_reachesEveryColumnInOrder_withNames()
     QList<int> columns;
     for (QWidget* widget : chain) {
         QVERIFY2(!viewfixtures::accessibleName(widget).trimmed().isEmpty(), qPrintable(viewfixtures::describe(widget)));
+        QVERIFY2(hasRole(widget), qPrintable(viewfixtures::describe(widget)));
         const int column = columnOf(*w.window.contentView(), widget);
         if (columns.isEmpty() || columns.last() != column) {
             columns.append(column);
@@ -138,6 +151,7 @@ void KeyboardAccessTest::tabChain_calendarTakesTheListsPlace()
     grid->setFocus(Qt::TabFocusReason);
     QList<int> columns;
     for (QWidget* widget : viewfixtures::tabChain(&w.window)) {
+        QVERIFY2(hasRole(widget), qPrintable(viewfixtures::describe(widget)));
         const int column = columnOf(*w.window.contentView(), widget);
         if (columns.isEmpty() || columns.last() != column) {
             columns.append(column);
