@@ -46,7 +46,7 @@ def write_journal(home):
                 "id": str(uuid.uuid4()).upper(),
                 "title": title,
                 "body": body,
-                "date": now - 3600 * (i + 1),
+                "date": now - 60 * (i + 1),
                 "tags": tags,
                 "isFavorite": False,
                 "type": "Journal",
@@ -78,18 +78,15 @@ def states_of(node):
     return {s.value_nick for s in Atspi.StateType.__enum_values__.values() if states.contains(s)}
 
 
-def walk(node, depth=0, seen=None):
-    """Every object below `node` with its depth."""
-    seen = seen if seen is not None else set()
-    key = (node.get_bus_name(), node.get_path()) if hasattr(node, "get_path") else id(node)
-    if key in seen or depth > 60:
+def walk(node, depth=0):
+    """Every object below `node` with its depth (a tree: no object is reached twice)."""
+    if depth > 60:
         return
-    seen.add(key)
     yield node, depth
     for i in range(node.get_child_count()):
         child = node.get_child_at_index(i)
         if child:
-            yield from walk(child, depth + 1, seen)
+            yield from walk(child, depth + 1)
 
 
 def texts_of(node):
@@ -103,7 +100,14 @@ def texts_of(node):
     return "\n".join(texts)
 
 
-def guessed_paths(bus_name):
+def get(a11y, bus_name, path, prop):
+    value = a11y.call_sync(bus_name, path, "org.freedesktop.DBus.Properties", "Get",
+                           GLib.Variant("(ss)", ("org.a11y.atspi.Accessible", prop)),
+                           GLib.VariantType("(v)"), Gio.DBusCallFlags.NONE, 2000, None)
+    return value.unpack()[0]
+
+
+def guessed_paths():
     """Name, description and child count of every object path a client could guess, by id."""
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     reply = bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
@@ -111,16 +115,25 @@ def guessed_paths(bus_name):
     a11y = Gio.DBusConnection.new_for_address_sync(
         reply.unpack()[0],
         Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+    names = a11y.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames",
+                           None, GLib.VariantType("(as)"), Gio.DBusCallFlags.NONE, -1, None).unpack()[0]
+    bus_name = None
+    for name in names:
+        try:
+            if name.startswith(":") and get(a11y, name, "/org/a11y/atspi/accessible/root", "Name") == "Vesperlog":
+                bus_name = name
+        except GLib.Error:
+            pass
+    if not bus_name:
+        print("Vesperlog's objects were not found on the accessibility bus")
+        return
     found = 0
     for n in range(GUESSES):
         path = "/org/a11y/atspi/accessible/%d" % (FIRST_ID + n)
         got = []
         for prop in ("Name", "Description", "ChildCount"):
             try:
-                value = a11y.call_sync(bus_name, path, "org.freedesktop.DBus.Properties", "Get",
-                                       GLib.Variant("(ss)", ("org.a11y.atspi.Accessible", prop)),
-                                       GLib.VariantType("(v)"), Gio.DBusCallFlags.NONE, 2000, None)
-                got.append(str(value.unpack()[0]))
+                got.append(str(get(a11y, bus_name, path, prop)))
             except GLib.Error:
                 got = None
                 break
@@ -160,6 +173,11 @@ def main():
         heard = []
         for node, depth in walk(app):
             role = node.get_role_name()
+            if "--tree" in sys.argv[2:]:
+                shown = sorted(states_of(node) & {"showing", "focusable", "focused", "checkable", "checked",
+                                                  "selected", "read-only", "editable"})
+                print("  " * depth + "%s %r %r (%d) %s" % (role, node.get_name(), node.get_description(),
+                                                          node.get_child_count(), " ".join(shown)))
             roles[role] = roles.get(role, 0) + 1
             states = states_of(node)
             if role == "list item":
@@ -179,9 +197,14 @@ def main():
             print("reachable controls without a name or a role:")
             for line in unnamed:
                 print("  " + line)
-        if locked:
-            for path, texts in guessed_paths(app.get_bus_name()):
-                heard += ["%s at %s" % (w, path) for w in WORDS if w in texts]
+        guessed = []
+        for path, texts in guessed_paths():
+            guessed += ["%s at %s" % (w, path) for w in WORDS if w in texts]
+        if not locked:
+            # The same guesses read the journal while it is open: the check above can see words.
+            print("unlocked: %d of the journal's words read by guessing paths" % len(guessed))
+        else:
+            heard += guessed
             if heard:
                 failures.append("the locked journal's words were read")
                 for line in heard:

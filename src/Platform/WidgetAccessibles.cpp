@@ -123,6 +123,16 @@ public:
             }
         } else if (t == QAccessible::Value && text.isEmpty()) {
             text = valueText();
+        } else if (t == QAccessible::Description && text.isEmpty()) {
+            // A named field's placeholder (a writing prompt) says what to put in it.
+            if (const auto* line = qobject_cast<QLineEdit*>(w); line && !w->accessibleName().isEmpty()) {
+                text = line->placeholderText();
+            } else if (const auto* edit = qobject_cast<QTextEdit*>(w); edit && !w->accessibleName().isEmpty()) {
+                text = edit->placeholderText();
+            }
+        } else if (t == QAccessible::Description && Qt::mightBeRichText(text)) {
+            // A tooltip kept exact as rich text (vsp::plainToolTip) is read as the words it shows.
+            text = QTextDocumentFragment::fromHtml(text).toPlainText();
         }
         return text;
     }

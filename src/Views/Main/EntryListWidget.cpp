@@ -58,6 +58,8 @@ EntryListWidget::EntryListWidget(JournalStore& store, QWidget* parent)
     // A refresh may move or bring back the selected entry's row.
     connect(m_model, &EntryListModel::refreshed, this, &EntryListWidget::shareSelection);
     connect(m_model, &QAbstractItemModel::modelReset, this, &EntryListWidget::shareSelection);
+    // The store may have selected an entry before the list existed (the first one, at load).
+    shareSelection();
     connect(&AppearanceManager::instance(), &AppearanceManager::appearanceChanged, viewport(),
             qOverload<>(&QWidget::update));
     connect(&AppearanceManager::instance(), &AppearanceManager::accentChanged, viewport(),
@@ -68,6 +70,7 @@ EntryListWidget::EntryListWidget(JournalStore& store, QWidget* parent)
 void EntryListWidget::setUpLook()
 {
     setFrameShape(QFrame::NoFrame);
+    setAccessibleName(tr("Entries"));
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::StrongFocus);

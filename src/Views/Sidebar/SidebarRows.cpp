@@ -399,8 +399,10 @@ SidebarRowList::SidebarRowList(SidebarRow::Kind kind, QWidget* parent)
       m_selection(new vsp::SpringValue(1, vsp::Spring{0.25, 1.0}, this)),
       m_rowChange(new vsp::SpringValue(1, vsp::Spring{0.3, 1.0}, this))
 {
-    // Named by the ringed row, which the arrow keys move: a list to a screen reader.
+    // Named by the ringed row, which the arrow keys move, or before there is one by its group: a list
+    // to a screen reader.
     setProperty("accessibleRole", int(QAccessible::List));
+    setAccessibleName(groupName());
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setContextMenuPolicy(Qt::DefaultContextMenu);
@@ -409,6 +411,16 @@ SidebarRowList::SidebarRowList(SidebarRow::Kind kind, QWidget* parent)
     connect(m_hover, &vsp::SpringValue::valueChanged, this, qOverload<>(&QWidget::update));
     connect(m_selection, &vsp::SpringValue::valueChanged, this, qOverload<>(&QWidget::update));
     setFocusPolicy(Qt::NoFocus);
+}
+
+QString SidebarRowList::groupName() const
+{
+    switch (m_kind) {
+    case SidebarRow::Kind::Mood: return tr("Moods");
+    case SidebarRow::Kind::Tag: return tr("Tags");
+    case SidebarRow::Kind::Section: break;
+    }
+    return tr("Sections");
 }
 
 void SidebarRowList::setItems(const QList<Item>& items, bool animate)
@@ -421,7 +433,7 @@ void SidebarRowList::setItems(const QList<Item>& items, bool animate)
     setFocusPolicy(items.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
     if (m_keyRow >= 0) {
         m_keyRow = items.isEmpty() ? -1 : std::min<int>(m_keyRow, int(items.size()) - 1);
-        setAccessibleName(m_keyRow >= 0 ? items[m_keyRow].title : QString());
+        setAccessibleName(m_keyRow >= 0 ? items[m_keyRow].title : groupName());
     }
     if (animate && vsp::animationsEnabled() && isVisible()) {
         QHash<QString, int> before;
