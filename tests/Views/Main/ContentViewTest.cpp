@@ -478,6 +478,17 @@ void ContentViewTest::entryList_givesItsRowsToAssistiveTechnology()
     w.store.setSelectedEntryID(std::nullopt);
     QVERIFY(!first->state().selected && !second->state().selected && !second->state().focused);
     QCOMPARE(iface->focusChild(), nullptr);
+
+    // An entry the store chose before the list existed (the first one, at load) is the selected row.
+    JournalStore store(fixtures::fixtureClock().function());
+    store.setEntries({walk});
+    store.setSelectedSection(NavSection::Journal);
+    store.setSelectedEntryID(walk.id);
+    MainWindow other(store, w.moods, {});
+    EntryListWidget* otherList = other.contentView()->entryList()->list();
+    otherList->listModel()->refresh();
+    QAccessibleInterface* preselected = rowTitled(QAccessible::queryAccessibleInterface(otherList), walk.title);
+    QVERIFY(preselected && preselected->state().selected);
 }
 
 namespace {
