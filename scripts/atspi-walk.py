@@ -188,6 +188,24 @@ def main():
             if locked:
                 texts = texts_of(node)
                 heard += ["%s in %s" % (w, role) for w in WORDS if w in texts]
+        if not locked:
+            # New Entry, opened as a screen reader user would: its controls, and which type is chosen.
+            for label in ("New entry", "New Entry"):  # the sidebar's button, then its launcher's row
+                for node, depth in list(walk(app)):
+                    if (node.get_role_name() == "push button" and node.get_name() == label
+                            and "showing" in states_of(node)):
+                        Atspi.Action.do_action(node.get_action_iface(), 0)
+                        time.sleep(2)
+                        break
+            for node, depth in walk(app):
+                states = states_of(node)
+                if "showing" in states and node.get_role_name() == "frame" and node.get_name() == "New Entry":
+                    print("New Entry opened")
+                if "showing" in states and "checked" in states:
+                    print("chosen: %s %r" % (node.get_role_name(), node.get_name()))
+                if (node.get_role_name() not in ("list item", "menu item") and "focusable" in states
+                        and "showing" in states and not (node.get_name() or "").strip()):
+                    unnamed.append("%s %r at depth %d" % (node.get_role_name(), node.get_name(), depth))
         print("roles:", ", ".join("%s %d" % kv for kv in sorted(roles.items())))
         print("list rows: %d" % len(rows))
         for name, description, states in rows[:8]:

@@ -10,11 +10,13 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -171,7 +173,9 @@ public:
     QStringList actionNames() const override
     {
         QStringList names;
-        if (const auto* button = qobject_cast<QAbstractButton*>(widget()); button && button->isEnabled()) {
+        if (widget()->property("accessiblePressKey").isValid() && widget()->isEnabled()) {
+            names << pressAction();
+        } else if (const auto* button = qobject_cast<QAbstractButton*>(widget()); button && button->isEnabled()) {
             names << (button->isCheckable() || button->property("accessibleChecked").isValid() ? toggleAction()
                                                                                                : pressAction());
         }
@@ -179,6 +183,15 @@ public:
     }
     void doAction(const QString& name) override
     {
+        // A painted control pressed by a key: the key it answers, as a keyboard user presses it.
+        if (const QVariant key = widget()->property("accessiblePressKey");
+            key.isValid() && widget()->isEnabled() && name == pressAction()) {
+            QKeyEvent press(QEvent::KeyPress, key.toInt(), Qt::NoModifier);
+            QCoreApplication::sendEvent(widget(), &press);
+            QKeyEvent release(QEvent::KeyRelease, key.toInt(), Qt::NoModifier);
+            QCoreApplication::sendEvent(widget(), &release);
+            return;
+        }
         auto* button = qobject_cast<QAbstractButton*>(widget());
         if (button && button->isEnabled() && (name == pressAction() || name == toggleAction())) {
             button->click();

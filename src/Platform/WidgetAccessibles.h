@@ -11,7 +11,8 @@ namespace vsp::accessibility {
 /// Null for the classes left to Qt (menus, combo boxes, tables, trees, check boxes, group boxes, dialogs).
 /// A painted widget may give its role in the property "accessibleRole" (an int of QAccessible::Role),
 /// and one that is one choice of several its chosen state in "accessibleChecked" (a bool; it is then
-/// checkable, and a button's action toggles).
+/// checkable, and a button's action toggles); a painted control pressed by a key gives the key in
+/// "accessiblePressKey" (an int of Qt::Key), which its press action sends.
 ///
 /// A list's rows are items (role ListItem): name the model's Qt::AccessibleTextRole (else its
 /// Qt::DisplayRole), description its Qt::AccessibleDescriptionRole, selected as the view's selection

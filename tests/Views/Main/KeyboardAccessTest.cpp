@@ -141,6 +141,25 @@ void KeyboardAccessTest::tabChain_reachesEveryColumnInOrder_withNames()
     QVERIFY(around.contains(QRect(focused->mapTo(&w.window, QPoint(0, 0)), focused->size()).adjusted(1, 1, -1, -1)));
 }
 
+void KeyboardAccessTest::sectionRows_areChoicesAScreenReaderPresses()
+{
+    Window w;
+    QAccessibleInterface* journal = nullptr;
+    QAccessibleInterface* archive = nullptr;
+    for (QWidget* row : w.window.findChildren<QWidget*>(QStringLiteral("sectionRow"))) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(row);
+        journal = iface->text(QAccessible::Name) == QStringLiteral("Journal") ? iface : journal;
+        archive = iface->text(QAccessible::Name) == QStringLiteral("Archive") ? iface : archive;
+    }
+    QVERIFY(journal && archive);
+    QCOMPARE(archive->role(), QAccessible::RadioButton);
+    QVERIFY(journal->state().checked && !archive->state().checked);
+    QVERIFY(archive->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    archive->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(w.store.selectedSection(), NavSection::Archive);
+    QVERIFY(archive->state().checked && !journal->state().checked);
+}
+
 void KeyboardAccessTest::tabChain_calendarTakesTheListsPlace()
 {
     Window w;
