@@ -62,6 +62,8 @@ bench_packages=(
     xvfb xauth openbox dbus dbus-x11 x11-utils
     # keys and clicks sent through the X server
     libx11-dev libxtst-dev
+    # a real screen reader's view of the running app (scripts/atspi-walk.py)
+    at-spi2-core python3-pyatspi
 )
 
 groups=("$@")

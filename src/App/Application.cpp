@@ -7,6 +7,7 @@
 #include "Model/JournalStore.h"
 #include "Model/JournalStoreLock.h"
 #include "Model/Log.h"
+#include "Platform/AccessibilityGuard.h"
 #include "Platform/ComposeTable.h"
 #include "Platform/SingleInstance.h"
 #include "Update/AppBundle.h"
@@ -126,6 +127,9 @@ int runVesperlog(int argc, char** argv)
     keepLargeAllocationsInHeap();
     vsp::prepareMediaEnvironment();
     QApplication app(argc, argv);
+    // Before the first widget: Qt keeps every accessibility interface it makes, and the guard must have
+    // made each one, or one of them stays readable under the lock.
+    vsp::accessibility::installFactory();
     QApplication::setApplicationName(QStringLiteral("Vesperlog"));
     QApplication::setOrganizationName(QStringLiteral("Vesperlog"));
     QApplication::setApplicationVersion(BundleInfo::shortVersion());

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 using vsp::Color;
 
@@ -82,6 +83,10 @@ void FormatButton::setActiveSpring(vsp::Spring spring)
 
 void FormatButton::syncActive(bool animate)
 {
+    const bool active = isActive();
+    if (active != std::exchange(m_syncedActive, active)) {
+        announceChosenChanged();
+    }
     if (!m_activeLevel) {
         update();
         return;

@@ -48,6 +48,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void hoverChanged(bool hovered) override;
+    /// A button with an active test is a choice (a style that holds, a chosen font design).
+    std::optional<bool> chosenState() const override
+    {
+        return m_active ? std::optional<bool>(m_active()) : std::nullopt;
+    }
 
 private:
     friend class ComposeMotionTest;
@@ -72,6 +77,8 @@ private:
     vsp::SpringValue* m_hover;
     /// The active look's level when it glides; none when it follows the active test directly.
     vsp::SpringValue* m_activeLevel = nullptr;
+    /// The active test's answer at the last syncActive(), to tell assistive technology of a change.
+    bool m_syncedActive = false;
 };
 
 /// One colour swatch of the floating bar: a 12-pixel circle with a faint white rim that grows to 1.3

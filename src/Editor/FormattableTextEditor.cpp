@@ -47,6 +47,8 @@ FormattableTextEditor::FormattableTextEditor(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     setFocusProxy(m_view);
+    // Named for what it holds; a writing prompt shown in it is its description.
+    m_view->setAccessibleName(tr("Entry text"));
 
     m_view->setAutoFormatting(QTextEdit::AutoNone);
     m_view->setUndoRedoEnabled(true);

@@ -515,7 +515,7 @@ ImageGalleryView::ImageGalleryView(const QUuid& entryID, const QStringList& file
 ImageThumbnail* ImageGalleryView::makeThumbnail(const QString& name)
 {
     auto* thumb = new ImageThumbnail(photoPath(m_entryID, name), m_isEditing);
-    thumb->setAccessibleName(name);
+    thumb->setFilename(name);
     thumb->setObjectName(QStringLiteral("imageThumbnail"));
     connect(thumb, &QAbstractButton::clicked, this, [this, name] {
         if (m_onImageTap) {
@@ -548,8 +548,8 @@ void ImageGalleryView::setFilenames(const QStringList& filenames, bool animate)
     const vsp::Spring spring{0.35, 0.8};
     QHash<QString, ImageThumbnail*> staying;
     for (ImageThumbnail* thumb : std::as_const(m_thumbs)) {
-        if (filenames.contains(thumb->accessibleName())) {
-            staying.insert(thumb->accessibleName(), thumb);
+        if (filenames.contains(thumb->filename())) {
+            staying.insert(thumb->filename(), thumb);
         } else {
             static_cast<TransitionSlot*>(thumb->parentWidget())->retire(m_slots, animate, spring);
         }
@@ -582,7 +582,25 @@ void ImageGalleryView::setFilenames(const QStringList& filenames, bool animate)
         previous = slot;
         m_thumbs.append(thumb);
     }
+    nameThumbnails();
     fitHeights();
+}
+
+void ImageGalleryView::setEntryTitle(const QString& title)
+{
+    if (title != m_entryTitle) {
+        m_entryTitle = title;
+        nameThumbnails();
+    }
+}
+
+void ImageGalleryView::nameThumbnails()
+{
+    const QString title = m_entryTitle.trimmed();
+    for (qsizetype i = 0; i < m_thumbs.size(); ++i) {
+        const QString place = tr("Photo %1 of %2").arg(i + 1).arg(m_thumbs.size());
+        m_thumbs[i]->setAccessibleName(title.isEmpty() ? place : tr("%1, %2").arg(place, title));
+    }
 }
 
 void ImageGalleryView::refreshOuterPictures()

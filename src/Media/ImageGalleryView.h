@@ -113,6 +113,9 @@ public:
     ImageThumbnail(const QString& path, bool isEditing, QWidget* parent = nullptr);
 
     CachedImageView* imageView() const { return m_image; }
+    /// The photo's file name in its entry's images folder (never shown nor read aloud: it is random).
+    QString filename() const { return m_filename; }
+    void setFilename(const QString& filename) { m_filename = filename; }
     /// The remove cross; null when not editing.
     QAbstractButton* removeButton() const;
 
@@ -133,12 +136,14 @@ private:
     QRectF imageFrame() const;
 
     CachedImageView* m_image;
+    QString m_filename;
     vsp::RemoveButton* m_remove = nullptr;
     vsp::SpringValue* m_hover;
 };
 
 /// An entry's photos: the caption "IMAGES" above one thumbnail per file name, in order; nothing at all
-/// when there are no names. A click on a thumbnail calls `onImageTap` with its file name; while editing
+/// when there are no names. Each thumbnail is named for a person, by its place and the entry's title
+/// ("Photo 2 of 3, Morning walk"), never by its file name. A click on a thumbnail calls `onImageTap` with its file name; while editing
 /// every thumbnail carries a remove cross, which calls `onRemove`. Either action may be empty.
 ///
 /// A changed list of names keeps the thumbnails of the names that stay: a removed photo shrinks to 80 %
@@ -160,6 +165,8 @@ public:
     /// Shows these names (no name twice; not empty, since an empty gallery is no gallery), thumbnails
     /// coming and going with their transitions when `animate` is set.
     void setFilenames(const QStringList& filenames, bool animate = true);
+    /// The title of the entry the photos belong to, for the thumbnails' names (empty: none).
+    void setEntryTitle(const QString& title);
     /// The thumbnail buttons and (while editing) their remove buttons, in file order; not those leaving.
     QList<QAbstractButton*> thumbnails() const;
     QList<QAbstractButton*> removeButtons() const;
@@ -181,6 +188,8 @@ protected:
 
 private:
     ImageThumbnail* makeThumbnail(const QString& filename);
+    /// Names every thumbnail by its place and the entry's title.
+    void nameThumbnails();
     void fitHeights();
     /// Has every moving place that holds the gallery take its picture again (soon, once).
     void refreshOuterPictures();
@@ -191,6 +200,7 @@ private:
     Action m_onImageTap;
     int m_contentHeight = 0;
     QStringList m_filenames;
+    QString m_entryTitle;
     QList<ImageThumbnail*> m_thumbs;
     QList<TransitionSlot*> m_slots;
     QLabel* m_caption = nullptr;

@@ -106,12 +106,16 @@ private:
     bool m_selected = false;
 };
 
-/// A single-line field bound to a text property: every keystroke is written, nothing is trimmed.
-QLineEdit* textField(AppSettings& settings, QString (AppSettings::*get)() const,
+/// A single-line field bound to a text property: every keystroke is written, nothing is trimmed. Made
+/// while the journal is locked it starts empty: filled and emptied again, it would announce the text
+/// to any accessibility client listening.
+QLineEdit* textField(const JournalStore& store, AppSettings& settings, QString (AppSettings::*get)() const,
                      void (AppSettings::*set)(const QString&), void (AppSettings::*changed)(), QWidget* parent)
 {
     auto* field = new QLineEdit(parent);
-    field->setText((settings.*get)());
+    if (!store.isLocked()) {
+        field->setText((settings.*get)());
+    }
     QObject::connect(field, &QLineEdit::textEdited, field,
                      [&settings, set](const QString& text) { (settings.*set)(text); });
     QObject::connect(&settings, changed, field, [field, &settings, get] {
@@ -135,12 +139,12 @@ PersonalizationSettingsTab::PersonalizationSettingsTab(JournalStore& store, AppS
     layout->addWidget(page);
 
     FormSection* identity = page->addSection(tr("Identity"));
-    QLineEdit* journal = textField(settings, &AppSettings::journalName, &AppSettings::setJournalName,
+    QLineEdit* journal = textField(store, settings, &AppSettings::journalName, &AppSettings::setJournalName,
                                    &AppSettings::journalNameChanged, this);
     journal->setObjectName(QStringLiteral("journalNameField"));
     identity->addLabelledRow(tr("Journal name"), journal);
-    QLineEdit* user =
-        textField(settings, &AppSettings::userName, &AppSettings::setUserName, &AppSettings::userNameChanged, this);
+    QLineEdit* user = textField(store, settings, &AppSettings::userName, &AppSettings::setUserName,
+                                &AppSettings::userNameChanged, this);
     user->setObjectName(QStringLiteral("userNameField"));
     identity->addLabelledRow(tr("Your name"), user);
     for (QLineEdit* field : {journal, user}) {

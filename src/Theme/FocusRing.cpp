@@ -3,6 +3,7 @@
 #include "Theme/AppearanceManager.h"
 #include "Theme/Palette.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -248,6 +249,11 @@ void setFocusRing(QWidget* widget, qreal cornerRadius, const QMarginsF& outset, 
 void makeKeyboardControl(QWidget* widget, std::function<void()> activate, qreal cornerRadius, const QMarginsF& outset)
 {
     widget->setFocusPolicy(Qt::TabFocus);
+    // A button to a screen reader (unless it said otherwise), which can press it as Space does.
+    if (!widget->property("accessibleRole").isValid()) {
+        widget->setProperty("accessibleRole", int(QAccessible::Button));
+    }
+    widget->setProperty("accessiblePressKey", int(Qt::Key_Space));
     RingKeeper::Shape shape;
     shape.radius = cornerRadius;
     shape.outset = outset;

@@ -31,7 +31,8 @@ void setFocusRing(QWidget* widget, qreal cornerRadius, const QMarginsF& outset, 
 
 /// Makes a painted control that is not a button usable from the keyboard: it takes Tab focus (clicks
 /// do not move the focus to it), shows the focus ring (as setFocusRing) and Space or Return calls
-/// `activate`. The widget's accessible name is left to the caller.
+/// `activate`. Assistive technology reads it as a button (unless its "accessibleRole" property was set
+/// before) whose press action is Space. The widget's accessible name is left to the caller.
 void makeKeyboardControl(QWidget* widget, std::function<void()> activate, qreal cornerRadius,
                          const QMarginsF& outset = {2, 2, 2, 2});
 

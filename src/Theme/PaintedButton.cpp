@@ -5,6 +5,7 @@
 #include "Theme/Palette.h"
 #include "Theme/SymbolIcons.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -65,6 +66,20 @@ void PaintedButton::applyPress(QPainter& painter, const QRectF& rect) const
     painter.scale(s, s);
     painter.translate(-c);
     painter.setOpacity(painter.opacity() * pressOpacity());
+}
+
+QVariant PaintedButton::accessibleChecked() const
+{
+    const std::optional<bool> chosen = chosenState();
+    return chosen ? QVariant(*chosen) : QVariant();
+}
+
+void PaintedButton::announceChosenChanged()
+{
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void PaintedButton::hoverChanged(bool)

@@ -3,6 +3,9 @@
 #include "Theme/Spring.h"
 
 #include <QAbstractButton>
+#include <QVariant>
+
+#include <optional>
 
 class QPainter;
 
@@ -19,9 +22,13 @@ QString plainToolTip(const QString& text);
 /// enabled state changes, and tracks the pointer: whether it is over the button, and (when asked for) a
 /// spring-eased press that shrinks and dims the content while the button is down. Subclasses paint and
 /// read that state. Its accessible name is its text unless set otherwise; a button with neither text
-/// nor a name of its own is named by its tooltip.
+/// nor a name of its own is named by its tooltip. A button that is one choice of several (a type, a
+/// mood, a font design) says so through chosenState(): assistive technology reads it as checkable, and
+/// checked while chosen.
 class PaintedButton : public QAbstractButton {
     Q_OBJECT
+    /// For assistive technology: invalid for a plain button, else whether the choice is chosen (bool).
+    Q_PROPERTY(QVariant accessibleChecked READ accessibleChecked)
 
 public:
     explicit PaintedButton(QWidget* parent = nullptr);
@@ -46,9 +53,17 @@ public:
     /// Scales the painter about the centre of `rect` and multiplies its opacity, for the current press.
     void applyPress(QPainter& painter, const QRectF& rect) const;
 
+    /// chosenState() as the accessibleChecked property gives it.
+    QVariant accessibleChecked() const;
+
 protected:
     /// Called when the pointer enters (true) or leaves (false); repaints by default.
     virtual void hoverChanged(bool hovered);
+    /// Whether this button, as one choice of several, is the chosen one; nothing (the default) for a
+    /// button that is no choice. Asked whenever assistive technology reads the button's state.
+    virtual std::optional<bool> chosenState() const { return std::nullopt; }
+    /// Tells assistive technology that chosenState() changed; subclasses call it when it does.
+    void announceChosenChanged();
 
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;

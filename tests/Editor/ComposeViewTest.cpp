@@ -42,6 +42,7 @@
 #include "Theme/Transitions.h"
 #include "Views/Main/MainWindow.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
@@ -231,6 +232,52 @@ void ComposeViewTest::defaultEntryType_choosesTheInitialChip()
     click(parts::typeChips(view).at(1));
     QCOMPARE(view->selectedType(), JournalEntry::EntryType::Note);
     QVERIFY(!parts::typeChips(view).at(3)->isChosen());
+}
+
+namespace {
+
+/// Which of `buttons` a screen reader reads as checked, each checkable.
+QList<bool> checkedStates(const QList<QWidget*>& buttons)
+{
+    QList<bool> states;
+    for (QWidget* button : buttons) {
+        const QAccessible::State state = QAccessible::queryAccessibleInterface(button)->state();
+        states << (state.checkable && state.checked);
+    }
+    return states;
+}
+
+template <typename T>
+QList<QWidget*> widgets(const QList<T*>& list)
+{
+    return QList<QWidget*>(list.cbegin(), list.cend());
+}
+
+} // namespace
+
+void ComposeViewTest::choices_tellAssistiveTechnologyWhichIsChosen()
+{
+    Fixture f;
+    ComposeView* view = f.open();
+    QVERIFY(view);
+    const QList<QWidget*> types = widgets(parts::typeChips(view));
+    QCOMPARE(checkedStates(types), (QList<bool>{true, false, false, false}));
+    click(types[2]);
+    QCOMPARE(checkedStates(types), (QList<bool>{false, false, true, false}));
+
+    const QList<QWidget*> moods = widgets(parts::moodChips(parts::moodSelector(view)));
+    QVERIFY(moods.size() > 1);
+    QVERIFY(!checkedStates(moods).contains(true));
+    click(moods[1]);
+    QCOMPARE(checkedStates(moods).indexOf(true), 1);
+    QCOMPARE(checkedStates(moods).count(true), 1);
+
+    const FormatBar* bar = parts::footer(view)->formatBar();
+    const QList<QWidget*> designs{parts::designButton(bar, QStringLiteral("default")),
+                                  parts::designButton(bar, QStringLiteral("mono"))};
+    QCOMPARE(checkedStates(designs), (QList<bool>{true, false}));
+    click(designs[1]);
+    QCOMPARE(checkedStates(designs), (QList<bool>{false, true}));
 }
 
 void ComposeViewTest::keyboard_tabLeavesBodyOnward_ctrlTabTypesTab()

@@ -16,6 +16,7 @@ private Q_SLOTS:
 
     void ctrlN_opensTheSingleWindowWithAnEmptyForm();
     void defaultEntryType_choosesTheInitialChip();
+    void choices_tellAssistiveTechnologyWhichIsChosen();
     void writeFormatTagAndSave_storesEntryAndClosesWindow();
     void save_derivesTitleAndLeavesOutWhatWasNotChosen();
     void save_withWeather_copiesPlaceAndWeather();

@@ -1,4 +1,5 @@
 #include "common/TestSupport.h"
+#include "common/ViewFixtures.h"
 
 #include "ComposeMotionTest.h"
 #include "ComposeRulesTest.h"
@@ -11,5 +12,5 @@
 
 #include <QApplication>
 
-VESPERLOG_TEST_MAIN(QApplication, RtfCodecTest, FormattingCommandsTest, ParagraphCommandsTest, EditorWidgetTest,
-                    ComposeRulesTest, ComposeWidgetsTest, ComposeViewTest, ComposeMotionTest)
+VESPERLOG_TEST_MAIN(viewfixtures::GuardedApplication, RtfCodecTest, FormattingCommandsTest, ParagraphCommandsTest,
+                    EditorWidgetTest, ComposeRulesTest, ComposeWidgetsTest, ComposeViewTest, ComposeMotionTest)

@@ -14,6 +14,7 @@
 #include "Theme/Transitions.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QFile>
 #include <QLabel>
 #include <QSemaphore>
@@ -381,6 +382,10 @@ void ImagesTest::gallery_clicks()
     QCOMPARE(gallery.findChild<QLabel*>(QStringLiteral("imagesCaption"))->text(), QStringLiteral("IMAGES"));
     QCOMPARE(gallery.thumbnails().size(), 2);
     QCOMPARE(gallery.removeButtons().size(), editing ? 2 : 0);
+    // Named for a person, never by the random file name.
+    gallery.setEntryTitle(QStringLiteral("Low tide"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(gallery.thumbnails().at(1))->text(QAccessible::Name),
+             QStringLiteral("Photo 2 of 2, Low tide"));
     for (ImageThumbnail* thumb : gallery.thumbnailViews()) {
         QTRY_VERIFY(!thumb->imageView()->isLoading());
         QVERIFY(!thumb->imageView()->image().isNull());
@@ -438,7 +443,7 @@ void ImagesTest::gallery_namesChange_keepStayingThumbnails()
     // Added: it comes in after the ones before it in the list, taking its room as it grows.
     gallery->setFilenames({names[0], names[2], names[3]});
     QCOMPARE(gallery->thumbnailViews().mid(0, 2), (QList<ImageThumbnail*>{before[0], before[2]}));
-    QCOMPARE(gallery->thumbnailViews().at(2)->accessibleName(), names[3]);
+    QCOMPARE(gallery->thumbnailViews().at(2)->filename(), names[3]);
     QCOMPARE(!settled(), animations);
     if (animations) {
         QVERIFY(gallery->contentHeight() < fullHeight);

@@ -1,4 +1,5 @@
 #include "common/TestSupport.h"
+#include "common/ViewFixtures.h"
 
 #include "ImagesTest.h"
 #include "MediaTest.h"
@@ -13,7 +14,7 @@ int main(int argc, char** argv)
 {
     vsp::test::isolateEnvironment();
     vsp::prepareMediaEnvironment();
-    QApplication app(argc, argv);
+    viewfixtures::GuardedApplication app(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], VoiceNoteTest::kWarmUpChildArgument) == 0) {
         return VoiceNoteTest::reportWarmUpLibraries();
     }

@@ -21,14 +21,17 @@
 #include "Update/Updater.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDBusInterface>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
@@ -686,6 +689,52 @@ void SettingsWindowTest::lockedJournal_settingsShowAndChangeNothingOfIt()
     QCOMPARE(names[0]->text(), QStringLiteral("Harbour Log"));
     QCOMPARE(names[1]->text(), QStringLiteral("Ada"));
     QCOMPARE(figures().first(), QStringLiteral("1"));
+}
+
+namespace {
+
+/// The texts accessibility events carried: inserted, removed and changed text, and new values.
+QStringList g_announced;
+
+void hearText(QAccessibleEvent* event)
+{
+    switch (event->type()) {
+    case QAccessible::TextInserted:
+        g_announced << static_cast<QAccessibleTextInsertEvent*>(event)->textInserted();
+        break;
+    case QAccessible::TextRemoved: g_announced << static_cast<QAccessibleTextRemoveEvent*>(event)->textRemoved(); break;
+    case QAccessible::TextUpdated:
+        g_announced << static_cast<QAccessibleTextUpdateEvent*>(event)->textInserted()
+                    << static_cast<QAccessibleTextUpdateEvent*>(event)->textRemoved();
+        break;
+    case QAccessible::ValueChanged:
+        g_announced << static_cast<QAccessibleValueChangeEvent*>(event)->value().toString();
+        break;
+    default: break;
+    }
+}
+
+} // namespace
+
+void SettingsWindowTest::lockedJournal_openingSettingsAnnouncesNoName()
+{
+    // Qt's fields announce their text only to an active accessibility bridge.
+    (void)QAccessible::isActive();
+    QDBusInterface(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"))
+        .call(QStringLiteral("GetAddress"));
+    if (!QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000)) {
+        QSKIP("this platform has no accessibility bridge (offscreen); the suite runs this test under xvfb too");
+    }
+    g_announced.clear();
+    QAccessible::installUpdateHandler(hearText);
+    const auto restore = qScopeGuard([] { QAccessible::installUpdateHandler(nullptr); });
+    m_settings->setUserName(QStringLiteral("Wilhelmina"));
+    m_store->setIsLocked(true);
+    (void)tabPage(Personalize);
+    QVERIFY2(!g_announced.join(u'|').contains(QStringLiteral("Wilhelmina")), qPrintable(g_announced.join(u'|')));
+    // Unlocked, the field fills and says so: the listener above hears what is sent.
+    m_store->setIsLocked(false);
+    QVERIFY(g_announced.join(u'|').contains(QStringLiteral("Wilhelmina")));
 }
 
 void SettingsWindowTest::dataTab_showsRealFolders()

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void dataButtons_postOnce_andAreDisabledWhileLocked();
     void importFailure_isToldUnderTheImportButton();
     void lockedJournal_settingsShowAndChangeNothingOfIt();
+    void lockedJournal_openingSettingsAnnouncesNoName();
     void dataTab_showsRealFolders();
     void privacyText_namesBothNetworkUses();
 

@@ -1,4 +1,5 @@
 #include "common/TestSupport.h"
+#include "common/ViewFixtures.h"
 
 #include "LockAndIntroductionTest.h"
 #include "SettingsRulesTest.h"
@@ -6,4 +7,4 @@
 
 #include <QApplication>
 
-VESPERLOG_TEST_MAIN(QApplication, LockAndIntroductionTest, SettingsRulesTest, SettingsWindowTest)
+VESPERLOG_TEST_MAIN(viewfixtures::GuardedApplication, LockAndIntroductionTest, SettingsRulesTest, SettingsWindowTest)

@@ -1,4 +1,5 @@
 #include "common/TestSupport.h"
+#include "common/ViewFixtures.h"
 
 #include "EntryActionsTest.h"
 #include "RowPainterTest.h"
@@ -6,4 +7,4 @@
 
 #include <QApplication>
 
-VESPERLOG_TEST_MAIN(QApplication, EntryActionsTest, RowPainterTest, TagChipTest)
+VESPERLOG_TEST_MAIN(viewfixtures::GuardedApplication, EntryActionsTest, RowPainterTest, TagChipTest)

@@ -1,5 +1,7 @@
 #include "common/ViewFixtures.h"
 
+#include "Platform/AccessibilityGuard.h"
+
 #include "common/TestSupport.h"
 
 #include "Media/ImageLoading.h"
@@ -27,6 +29,11 @@
 #include <cstdlib>
 
 namespace viewfixtures {
+
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    vsp::accessibility::installFactory();
+}
 
 int largestChannelDifference(const QImage& a, const QImage& b)
 {

@@ -4,6 +4,7 @@
 
 #include "Model/JournalEntry.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QList>
 #include <QSize>
@@ -19,6 +20,13 @@ class QWidget;
 
 /// Helpers shared by the main window's tests.
 namespace viewfixtures {
+
+/// The application of widget tests: like the app at its start, it installs the accessibility factory
+/// before the first widget exists, so tests see the interfaces the app gives.
+class GuardedApplication : public QApplication {
+public:
+    GuardedApplication(int& argc, char** argv);
+};
 
 using fixtures::localMoment;
 

@@ -46,6 +46,7 @@ void MoodChip::setChosen(bool chosen)
     m_chosen = chosen;
     m_scale->animateTo(chosen ? 1.08 : 1.0);
     update();
+    announceChosenChanged();
 }
 
 qreal MoodChip::drawnScale() const

@@ -34,6 +34,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    std::optional<bool> chosenState() const override { return m_chosen; }
 
 private:
     friend class ComposeMotionTest;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using vsp::Color;
 
@@ -54,13 +55,16 @@ void TypeChip::setChosen(bool chosen, bool animate)
     if (chosen == m_chosen && m_level->target() == (chosen ? 1.0 : 0.0)) {
         return;
     }
-    m_chosen = chosen;
+    const bool changed = std::exchange(m_chosen, chosen) != chosen;
     if (animate && isVisible()) {
         m_level->animateTo(chosen ? 1.0 : 0.0);
     } else {
         m_level->setValue(chosen ? 1.0 : 0.0);
     }
     update();
+    if (changed) {
+        announceChosenChanged();
+    }
 }
 
 double TypeChip::chosenLevel() const

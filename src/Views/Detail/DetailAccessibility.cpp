@@ -1,5 +1,6 @@
 #include "Views/Detail/DetailAccessibility.h"
 
+#include "Platform/AccessibilityGuard.h"
 #include "Views/Detail/BodyTextView.h"
 #include "Views/Detail/EntryReadPage.h"
 
@@ -143,22 +144,31 @@ QLabel* readTitle(QObject* object)
     return nullptr;
 }
 
-QAccessibleInterface* detailFactory(const QString&, QObject* object)
+QAccessibleInterface* makeDetailText(QObject* object)
 {
     if (auto* body = qobject_cast<BodyTextView*>(object)) {
-        return new ReadOnlyTextAccessible(body, QAccessible::EditableText, [body] { return body->shownText(); });
+        return vsp::accessibility::guarded(
+            new ReadOnlyTextAccessible(body, QAccessible::EditableText, [body] { return body->shownText(); }), body);
     }
     if (QLabel* title = readTitle(object)) {
-        return new ReadOnlyTextAccessible(title, QAccessible::StaticText, [title] { return title->text(); });
+        return vsp::accessibility::guarded(
+            new ReadOnlyTextAccessible(title, QAccessible::StaticText, [title] { return title->text(); }), title);
     }
     return nullptr;
 }
+
+// Registered as the program starts, before any widget exists: an interface made for one of these before
+// would be kept by Qt as it was.
+const bool g_registered = [] {
+    vsp::accessibility::addInterfaceMaker(makeDetailText);
+    return true;
+}();
 
 } // namespace
 
 void installAccessibleText()
 {
-    QAccessible::installFactory(detailFactory);
+    Q_UNUSED(g_registered);
 }
 
 } // namespace vsp::detail

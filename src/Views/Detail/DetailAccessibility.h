@@ -5,9 +5,8 @@
 /// the entry by character, word and line), and say they are read-only.
 namespace vsp::detail {
 
-/// Installs the detail's interface factory once. Qt asks the factories installed last first: a guard over
-/// every widget's interface (the lock cover's) is installed after this one, so that it is asked first and
-/// wraps the interfaces this factory makes.
+/// The detail's texts are made by the accessibility factory from the program's start on; calling this
+/// keeps their maker in the program (a static library's file nothing calls into is left out).
 void installAccessibleText();
 
 } // namespace vsp::detail

@@ -10,6 +10,7 @@
 #include "Theme/SymbolIcons.h"
 #include "Widgets/EntryActions.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -30,11 +31,13 @@ public:
     {
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        setProperty("accessibleRole", int(QAccessible::StaticText));
     }
     void setType(JournalEntry::EntryType type)
     {
         m_type = type;
-        setAccessibleName(text());
+        // Read as words: the capitals shown would be spelt out letter by letter.
+        setAccessibleName(DetailToolbar::tr("Type: %1").arg(entryTypeRawValue(type)));
         updateGeometry();
         update();
     }
@@ -237,6 +240,9 @@ QMenu* DetailToolbar::buildMenu(QWidget* parent)
     QMenu* moods = menu->addMenu(tr("Set Mood"));
     for (const MoodItem& mood : m_moodStore.moods()) {
         QAction* action = moods->addAction(mood.emoji + QStringLiteral("  ") + mood.label);
+        // The entry's mood is the checked one, for the eye and for a screen reader alike.
+        action->setCheckable(true);
+        action->setChecked(entry.mood == mood.emoji);
         actions.guard(action);
         connect(action, &QAction::triggered, this, [setMood, emoji = mood.emoji] { setMood(emoji); });
     }

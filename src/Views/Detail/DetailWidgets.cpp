@@ -370,6 +370,7 @@ ExpirationEditRow::ExpirationEditRow(Clock clock, QWidget* parent)
     // Found by name in tests.
     m_toggle->setObjectName(QStringLiteral("expirationToggle"));
     m_edit->setObjectName(QStringLiteral("expirationDate"));
+    m_edit->setAccessibleName(tr("Expiration date"));
     m_toggle->setMetrics(10, 26);
     m_toggle->setShape(GlassShape::RoundedRect, 8);
     m_toggle->setForeground(

@@ -287,6 +287,7 @@ void EntryEditPage::showAttachments(std::optional<vsp::Spring> spring)
     auto* shownGallery = firstImage ? qobject_cast<ImageGalleryView*>(firstImage->widget()) : nullptr;
     if (shownGallery && shownGallery->entryID() == entryID && !images.isEmpty()) {
         shownGallery->setFilenames(images, animate);
+        shownGallery->setEntryTitle(m_session.copies().title);
     } else {
         clearBox(m_images);
         shownGallery = nullptr;
@@ -296,6 +297,7 @@ void EntryEditPage::showAttachments(std::optional<vsp::Spring> spring)
             entryID, images, true, [this](const QString& name) { removeImage(name); },
             [this](const QString& name) { Q_EMIT photoOpened(name); }, m_images);
         gallery->setMaximumWidth(680);
+        gallery->setEntryTitle(m_session.copies().title);
         m_images->layout()->addWidget(gallery);
         const auto fit = [this](int height) {
             // The strip gives way before the editor's least height does: a fixed 300 pixels pushed the

@@ -12,6 +12,7 @@
 #include "Views/Detail/BodyTextView.h"
 #include "Views/Detail/DetailWidgets.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -150,6 +151,8 @@ EntryReadPage::EntryReadPage(JournalStore& store, MoodStore& moodStore, QWidget*
     // page keys scroll a long entry.
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(tr("Entry text"));
+    // Read as the document it holds, not as a bare area.
+    setProperty("accessibleRole", int(QAccessible::Document));
     vsp::setFocusRing(this, 12, -3);
 }
 
@@ -211,6 +214,9 @@ void EntryReadPage::showEntry(const JournalEntry& e, bool focus)
             gallery->setMaximumWidth(680);
             m_images->layout()->addWidget(gallery);
         }
+    }
+    if (auto* gallery = m_images->findChild<ImageGalleryView*>()) {
+        gallery->setEntryTitle(e.title);
     }
     m_images->setVisible(!e.imageFilenames.isEmpty());
     QLayoutItem* firstClips = m_audio->layout()->itemAt(0);

@@ -3,6 +3,7 @@
 #include "Model/AppSettings.h"
 #include "Model/IdleTurns.h"
 #include "Model/JournalStore.h"
+#include "Platform/AccessibilityGuard.h"
 #include "Settings/LockScreenView.h"
 #include "Settings/OnboardingView.h"
 #include "Theme/AppearanceManager.h"
@@ -54,6 +55,8 @@ constexpr int kWarmUpRestMs = 40;
 class ContentAccessible final : public QAccessibleWidget {
 public:
     explicit ContentAccessible(ContentView* view) : QAccessibleWidget(view, QAccessible::Client) { }
+    ~ContentAccessible() override = default;
+    Q_DISABLE_COPY_MOVE(ContentAccessible)
 
     int childCount() const override
     {
@@ -94,13 +97,20 @@ private:
     }
 };
 
-QAccessibleInterface* contentAccessibleFactory(const QString&, QObject* object)
+QAccessibleInterface* makeContentAccessible(QObject* object)
 {
     if (auto* view = qobject_cast<ContentView*>(object)) {
-        return new ContentAccessible(view);
+        return vsp::accessibility::guarded(new ContentAccessible(view), view);
     }
     return nullptr;
 }
+
+// At start-up, not in the constructor: the columns, built before its body runs, already ask for this
+// view's interface as they announce themselves, and an interface is made once per object.
+const bool g_contentMakerAdded = [] {
+    vsp::accessibility::addInterfaceMaker(makeContentAccessible);
+    return true;
+}();
 
 /// Whether `window` belongs to `main`: a sheet, dialog or menu opened over it or over one of its windows.
 bool belongsTo(const QWidget* window, const QWidget* main)
@@ -133,12 +143,6 @@ ContentView::ContentView(JournalStore& store, MoodStore& moodStore, vsp::OpenWin
     m_splitter->setObjectName(QStringLiteral("columns"));
     m_emptyDetail->setObjectName(QStringLiteral("emptyDetail"));
     m_columns->setObjectName(QStringLiteral("columnVisibility"));
-    // Before anything asks for this view's interface: interfaces are made once per object.
-    static const bool accessibleInstalled = [] {
-        QAccessible::installFactory(contentAccessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(accessibleInstalled);
     vsp::cover::installAccessibilityGuard();
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

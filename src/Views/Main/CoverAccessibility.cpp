@@ -1,15 +1,12 @@
 #include "Views/Main/CoverAccessibility.h"
 
 #include "Platform/AccessibilityBridge.h"
+#include "Platform/AccessibilityGuard.h"
 #include "Settings/LockScreenView.h"
 #include "Views/Detail/DetailAccessibility.h"
 #include "Views/Main/ContentView.h"
 
 #include <QAccessible>
-#include <QColor>
-#include <QRect>
-
-#include <utility>
 
 namespace {
 
@@ -23,80 +20,6 @@ const ContentView* holdingView(const QObject* object)
         }
     }
     return nullptr;
-}
-
-/// A hidden widget's interface as the widget's own (the one Qt makes for its class), silent while the
-/// cover over it is up.
-class CoverableAccessible final : public QAccessibleInterface {
-public:
-    explicit CoverableAccessible(QAccessibleInterface* own) : m_own(own), m_ownId(QAccessible::uniqueId(own)) { }
-    ~CoverableAccessible() override
-    {
-        // By its id: when the widget goes, the cache may have deleted the own interface already.
-        QAccessible::deleteAccessibleInterface(m_ownId);
-    }
-    Q_DISABLE_COPY_MOVE(CoverableAccessible)
-
-    bool isValid() const override { return m_own->isValid(); }
-    QObject* object() const override { return m_own->object(); }
-    QWindow* window() const override { return m_own->window(); }
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override
-    {
-        return covered() ? QList<QPair<QAccessibleInterface*, QAccessible::Relation>>() : m_own->relations(match);
-    }
-    QAccessibleInterface* focusChild() const override { return covered() ? nullptr : m_own->focusChild(); }
-    QAccessibleInterface* childAt(int x, int y) const override { return covered() ? nullptr : m_own->childAt(x, y); }
-    QAccessibleInterface* parent() const override { return m_own->parent(); }
-    QAccessibleInterface* child(int index) const override { return covered() ? nullptr : m_own->child(index); }
-    int childCount() const override { return covered() ? 0 : m_own->childCount(); }
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        return covered() ? -1 : m_own->indexOfChild(child);
-    }
-    QString text(QAccessible::Text t) const override { return covered() ? QString() : m_own->text(t); }
-    void setText(QAccessible::Text t, const QString& text) override
-    {
-        if (!covered()) {
-            m_own->setText(t, text);
-        }
-    }
-    QRect rect() const override { return m_own->rect(); }
-    QAccessible::Role role() const override { return m_own->role(); }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = m_own->state();
-        if (covered()) {
-            state.invisible = true;
-        }
-        return state;
-    }
-    QColor foregroundColor() const override { return m_own->foregroundColor(); }
-    QColor backgroundColor() const override { return m_own->backgroundColor(); }
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        return covered() ? nullptr : m_own->interface_cast(type);
-    }
-    void virtual_hook(int id, void* data) override { m_own->virtual_hook(id, data); }
-
-private:
-    bool covered() const { return vsp::cover::liesUnderCover(object()); }
-
-    QAccessibleInterface* m_own;
-    QAccessible::Id m_ownId;
-};
-
-/// Wraps the interface of each widget beneath a ContentView's columns. The widget's own interface is
-/// made first, through the factories behind this one, while this one steps aside for that object.
-QAccessibleInterface* coverableFactory(const QString&, QObject* object)
-{
-    static const QObject* making = nullptr;
-    if (object == making || !object->isWidgetType() || !holdingView(object)) {
-        return nullptr;
-    }
-    const QObject* outer = std::exchange(making, object);
-    QAccessibleInterface* own = QAccessible::queryAccessibleInterface(object);
-    making = outer;
-    return own ? new CoverableAccessible(own) : nullptr;
 }
 
 QAccessible::UpdateHandler g_next = nullptr;
@@ -134,14 +57,11 @@ namespace vsp::cover {
 
 void installAccessibilityGuard()
 {
-    static const bool factoryInstalled = [] {
-        // Before the guard: Qt asks the factories installed last first, so the guard is asked first and
-        // wraps what the detail's factory makes.
-        vsp::detail::installAccessibleText();
-        QAccessible::installFactory(coverableFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    // The app installs the factory at its start; a view made without that (a tool, a test) still gets
+    // guarded interfaces for what is made from now on. The detail's texts are among what it makes.
+    vsp::detail::installAccessibleText();
+    vsp::accessibility::installFactory();
+    vsp::accessibility::setConcealment(liesUnderCover);
     const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(coverUpdateHandler);
     if (previous != coverUpdateHandler) {
         g_next = previous;

@@ -7,12 +7,15 @@ class QObject;
 /// - an update handler in front of the platform's drops every event whose source lies under a raised
 ///   cover (a focus, state, text or table change of a hidden widget), so no client is handed an object
 ///   to climb from; the rest goes on to the handler installed before it, or to the platform;
-/// - the interface of every widget under a ContentView's columns gives, while the cover is up, no name,
-///   description, value or text, no children and none of its text, value, action or table interfaces,
-///   so a client that held it from before the lock reads nothing through it.
+/// - the accessibility guard (Platform/AccessibilityGuard.h) is told that what lies under a raised
+///   cover is concealed: the interface of every widget under a ContentView's columns, and of every row
+///   of its lists, whether held from before the lock or looked up by its id, gives no name,
+///   description, value or text, no children or relations and none of its text, value or action
+///   interfaces while the cover is up.
 namespace vsp::cover {
 
-/// Installs both once (ContentView does, before its interfaces are asked for). Called again, it puts
+/// Installs both once (ContentView does, before its interfaces are asked for; the app installs the
+/// guard's factory itself at its start). Called again, it puts
 /// the handler back in front of whatever handler is installed now and hands events on to that one.
 void installAccessibilityGuard();
 

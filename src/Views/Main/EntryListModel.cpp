@@ -3,7 +3,9 @@
 #include "Model/Dates.h"
 #include "Model/JournalStore.h"
 #include "Theme/Spring.h"
+#include "Widgets/EntryRow.h"
 
+#include <QStringList>
 #include <QTimer>
 #include <QVarLengthArray>
 
@@ -822,12 +824,49 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const
             return QStringLiteral("ON THIS DAY");
         }
         return row.entry->title;
+    case Qt::AccessibleTextRole: return spokenName(r);
+    case Qt::AccessibleDescriptionRole: return row.entry ? spokenPreview(*row.entry) : QVariant();
     case KindRole: return int(row.kind);
     case EntryIdRole: return row.entry ? QVariant::fromValue(row.entry->id) : QVariant();
     case PinnedRole: return row.pinned;
     case CaptionRole: return caption(r);
     default: return {};
     }
+}
+
+QString EntryListModel::spokenName(int r) const
+{
+    const Row& row = rowAt(r);
+    switch (row.kind) {
+    case RowKind::Caption: {
+        const QString shown = caption(r);
+        return shown.left(1) + shown.mid(1).toLower();
+    }
+    case RowKind::OnThisDay: return tr("On This Day");
+    case RowKind::Entry: break;
+    }
+    const JournalEntry& entry = *row.entry;
+    // The date as the row shows it, its separator dot left out: read aloud it is noise.
+    const QString date =
+        EntryRow::dateLabel(entry.date, m_store.now()).replace(QStringLiteral(" · "), QStringLiteral(" "));
+    QStringList parts;
+    if (!entry.title.trimmed().isEmpty()) {
+        parts << entry.title.trimmed();
+    }
+    parts << date << entryTypeRawValue(entry.type);
+    return parts.join(QStringLiteral(", "));
+}
+
+QString EntryListModel::spokenPreview(const JournalEntry& entry)
+{
+    // Two painted lines hold about this much; the rest of the body is the detail's to read.
+    constexpr qsizetype kSpokenPreviewUnits = 160;
+    const QString text = entry.body.left(kSpokenPreviewUnits + 1).simplified();
+    if (text.size() <= kSpokenPreviewUnits) {
+        return text;
+    }
+    const qsizetype cut = text.lastIndexOf(u' ', kSpokenPreviewUnits);
+    return text.left(cut > 0 ? cut : kSpokenPreviewUnits) + QStringLiteral("…");
 }
 
 QHash<int, QByteArray> EntryListModel::roleNames() const

@@ -38,7 +38,11 @@ public:
     enum class RowKind : quint8 { Caption, Entry, OnThisDay };
 
     /// Data roles: the row's kind (int of RowKind), the entry's id (QUuid), whether it sits in the pinned
-    /// group (bool), and the caption text. Qt::DisplayRole gives the caption or the entry's title.
+    /// group (bool), and the caption text. Qt::DisplayRole gives the caption or the entry's title;
+    /// Qt::AccessibleTextRole what a screen reader names the row by (an entry's title, date as the row
+    /// shows it and type: "Walk, 3 Mar 09:12, Journal"; a caption as "Pinned"), and
+    /// Qt::AccessibleDescriptionRole an entry's preview (the body's start, white space folded, at most
+    /// 160 characters cut at a word).
     enum Role { KindRole = Qt::UserRole + 1, EntryIdRole, PinnedRole, CaptionRole };
 
     /// The identity of a row from one refresh to the next: an entry row by its entry, whichever group
@@ -123,6 +127,8 @@ private:
     };
 
     void scheduleRefresh();
+    QString spokenName(int row) const;
+    static QString spokenPreview(const JournalEntry& entry);
     /// What decides the rows among the store's navigation: section, tag, mood filter and search.
     using ListFilter = std::tuple<NavSection, std::optional<QString>, std::optional<QString>, QString>;
     ListFilter currentFilter() const;

@@ -10,6 +10,7 @@
 #include "Views/Main/OnThisDaySection.h"
 #include "Widgets/EntryRow.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -54,6 +55,11 @@ EntryListWidget::EntryListWidget(JournalStore& store, QWidget* parent)
     followModel();
     m_paintedSelection = store.selectedEntryID().value_or(QUuid());
     connect(&store, &JournalStore::selectedEntryIDChanged, this, &EntryListWidget::followSelection);
+    // A refresh may move or bring back the selected entry's row.
+    connect(m_model, &EntryListModel::refreshed, this, &EntryListWidget::shareSelection);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &EntryListWidget::shareSelection);
+    // The store may have selected an entry before the list existed (the first one, at load).
+    shareSelection();
     connect(&AppearanceManager::instance(), &AppearanceManager::appearanceChanged, viewport(),
             qOverload<>(&QWidget::update));
     connect(&AppearanceManager::instance(), &AppearanceManager::accentChanged, viewport(),
@@ -64,6 +70,7 @@ EntryListWidget::EntryListWidget(JournalStore& store, QWidget* parent)
 void EntryListWidget::setUpLook()
 {
     setFrameShape(QFrame::NoFrame);
+    setAccessibleName(tr("Entries"));
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::StrongFocus);
@@ -120,6 +127,7 @@ void EntryListWidget::repaintAll()
 
 void EntryListWidget::followSelection()
 {
+    shareSelection();
     // Only the rows losing and gaining the selection change (their tint, dot, date colour and the focus
     // ring): repainting every row in sight on a click cost more than the rest of the switch. With no
     // row selected before, the focus ring may go round the whole list.
@@ -131,6 +139,33 @@ void EntryListWidget::followSelection()
     }
     repaintRow(before);
     repaintRow(m_paintedSelection);
+}
+
+void EntryListWidget::shareSelection()
+{
+    // The view's own selection and current index mirror the store's, for assistive technology: a
+    // screen reader reads a row's selected and focused states from them.
+    const std::optional<QUuid> id = m_store.selectedEntryID();
+    const int row = id ? m_model->rowOf(*id) : -1;
+    const QModelIndex index = row >= 0 ? m_model->index(row) : QModelIndex();
+    QItemSelectionModel* selection = selectionModel();
+    if (index == selection->currentIndex() && (!index.isValid() || selection->isSelected(index))) {
+        return;
+    }
+    selection->setCurrentIndex(index,
+                               index.isValid() ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Clear);
+    if (!index.isValid() || !QAccessible::isActive()) {
+        return;
+    }
+    // As Qt's own lists announce a row the keyboard moved to.
+    if (hasFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(row);
+        QAccessible::updateAccessibility(&focus);
+    }
+    QAccessibleEvent selected(this, QAccessible::Selection);
+    selected.setChild(row);
+    QAccessible::updateAccessibility(&selected);
 }
 
 void EntryListWidget::followModel()

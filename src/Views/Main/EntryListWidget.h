@@ -25,6 +25,9 @@ class JournalStore;
 /// measured, the average height of the first rows measured, so a change of a 50,000-row list costs the
 /// rows on screen only. As rows get measured, the list keeps the first row in view where it was on
 /// screen; the scroll bar's length follows the measured and estimated heights.
+///
+/// For assistive technology the view's current and selected index follow the store's selected entry;
+/// the rows' names and descriptions come from the model.
 class EntryListWidget final : public QAbstractItemView {
     Q_OBJECT
 
@@ -99,6 +102,10 @@ private:
     void repaintAll();
     /// Repaints the rows whose selection changed with the store's.
     void followSelection();
+    /// Makes the store's selected entry the view's current and only selected index (none when it is not
+    /// listed), and tells assistive technology that row is selected (and focused, with the keyboard
+    /// focus here).
+    void shareSelection();
     /// Keeps the row heights in step with the model's removals, moves, layout changes and refreshes.
     void followModel();
     void updateHover(const QPoint& pos);

@@ -6,6 +6,7 @@
 #include "Theme/Spring.h"
 #include "Theme/SymbolIcons.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontMetricsF>
@@ -66,6 +67,9 @@ SidebarRow::SidebarRow(Kind kind, QWidget* parent)
       m_selection(new vsp::SpringValue(0, vsp::Spring{0.25, 1.0}, this)),
       m_roll(new vsp::SpringValue(1, vsp::Spring{0.4, 1.0}, this))
 {
+    // One of a group of which one shows: a screen reader reads the shown one as checked.
+    setProperty("accessibleRole", int(QAccessible::RadioButton));
+    setProperty("accessibleChecked", false);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(kind == Kind::Section ? 30 : 28);
@@ -134,6 +138,11 @@ void SidebarRow::setSelected(bool selected)
         m_selection->setValue(selected ? 1.0 : 0.0);
     }
     update();
+    setProperty("accessibleChecked", selected);
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 QSize SidebarRow::sizeHint() const
@@ -390,6 +399,10 @@ SidebarRowList::SidebarRowList(SidebarRow::Kind kind, QWidget* parent)
       m_selection(new vsp::SpringValue(1, vsp::Spring{0.25, 1.0}, this)),
       m_rowChange(new vsp::SpringValue(1, vsp::Spring{0.3, 1.0}, this))
 {
+    // Named by the ringed row, which the arrow keys move, or before there is one by its group: a list
+    // to a screen reader.
+    setProperty("accessibleRole", int(QAccessible::List));
+    setAccessibleName(groupName());
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setContextMenuPolicy(Qt::DefaultContextMenu);
@@ -398,6 +411,16 @@ SidebarRowList::SidebarRowList(SidebarRow::Kind kind, QWidget* parent)
     connect(m_hover, &vsp::SpringValue::valueChanged, this, qOverload<>(&QWidget::update));
     connect(m_selection, &vsp::SpringValue::valueChanged, this, qOverload<>(&QWidget::update));
     setFocusPolicy(Qt::NoFocus);
+}
+
+QString SidebarRowList::groupName() const
+{
+    switch (m_kind) {
+    case SidebarRow::Kind::Mood: return tr("Moods");
+    case SidebarRow::Kind::Tag: return tr("Tags");
+    case SidebarRow::Kind::Section: break;
+    }
+    return tr("Sections");
 }
 
 void SidebarRowList::setItems(const QList<Item>& items, bool animate)
@@ -410,7 +433,7 @@ void SidebarRowList::setItems(const QList<Item>& items, bool animate)
     setFocusPolicy(items.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
     if (m_keyRow >= 0) {
         m_keyRow = items.isEmpty() ? -1 : std::min<int>(m_keyRow, int(items.size()) - 1);
-        setAccessibleName(m_keyRow >= 0 ? items[m_keyRow].title : QString());
+        setAccessibleName(m_keyRow >= 0 ? items[m_keyRow].title : groupName());
     }
     if (animate && vsp::animationsEnabled() && isVisible()) {
         QHash<QString, int> before;

@@ -215,6 +215,8 @@ public:
     static constexpr int kRowSpacing = 4;
 
     explicit SidebarRowList(SidebarRow::Kind kind, QWidget* parent = nullptr);
+    /// What the list is named before a row is ringed: "Moods", "Tags".
+    QString groupName() const;
 
     /// Rows whose title, number, highlight and colours stay as they were keep their pictures. With
     /// `animate` (and animations on, the list shown), rows that went fade out where they were, new ones

@@ -1,4 +1,5 @@
 #include "common/TestSupport.h"
+#include "common/ViewFixtures.h"
 
 #include "DetailRulesTest.h"
 #include "EditSessionTest.h"
@@ -6,4 +7,4 @@
 
 #include <QApplication>
 
-VESPERLOG_TEST_MAIN(QApplication, DetailRulesTest, EditSessionTest, EntryDetailViewTest)
+VESPERLOG_TEST_MAIN(viewfixtures::GuardedApplication, DetailRulesTest, EditSessionTest, EntryDetailViewTest)

@@ -21,6 +21,7 @@
 #include "Views/Main/ContentView.h"
 #include "Views/Main/CoverAccessibility.h"
 #include "Views/Main/EmptyDetailView.h"
+#include "Views/Main/EntryListModel.h"
 #include "Views/Main/EntryListView.h"
 #include "Views/Main/EntryListWidget.h"
 #include "Views/Main/ListHeader.h"
@@ -48,6 +49,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <climits>
 
 using viewfixtures::entry;
 using viewfixtures::localMoment;
@@ -391,6 +393,202 @@ void ContentViewTest::lockedJournal_sendsNoAccessibilityEventFromUnderTheCover()
     w.store.updateEntry(changed);
     QCoreApplication::processEvents();
     QVERIFY(heardAny(words));
+}
+
+namespace {
+
+/// The row of `list` whose accessible name starts with `title`, else null.
+QAccessibleInterface* rowTitled(QAccessibleInterface* list, const QString& title)
+{
+    for (int i = 0; i < list->childCount(); ++i) {
+        QAccessibleInterface* row = list->child(i);
+        if (row && row->text(QAccessible::Name).startsWith(title)) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+/// Every text an interface gives a client: its texts, its text interface's and its value.
+QString everythingOf(QAccessibleInterface* iface)
+{
+    QString all = textsOf(iface).join(u'\n');
+    if (QAccessibleValueInterface* value = iface->valueInterface()) {
+        all += value->currentValue().toString();
+    }
+    return all;
+}
+
+/// Which of `words` `iface` or anything below it gives (at most `depth` levels down).
+QStringList wordsBelow(QAccessibleInterface* iface, const QStringList& words, int depth = 30)
+{
+    QStringList found;
+    const QString all = everythingOf(iface);
+    for (const QString& word : words) {
+        if (all.contains(word)) {
+            found << word + QStringLiteral(" in ") + QString::number(int(iface->role()));
+        }
+    }
+    for (int c = 0; depth > 0 && c < iface->childCount(); ++c) {
+        if (QAccessibleInterface* child = iface->child(c)) {
+            found << wordsBelow(child, words, depth - 1);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+void ContentViewTest::entryList_givesItsRowsToAssistiveTechnology()
+{
+    Window w(false);
+    JournalEntry walk = entry(QStringLiteral("Heron walk"), localMoment(-1), QStringLiteral("By the reeds\n\nat dawn"));
+    walk.type = JournalEntry::EntryType::Note;
+    w.store.setEntries({walk, entry(QStringLiteral("Second"), localMoment(-2))});
+    w.store.setSelectedSection(NavSection::Journal);
+    w.store.setSelectedEntryID(walk.id);
+    QApplication::setActiveWindow(&w.window);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    EntryListWidget* list = w.content().entryList()->list();
+    list->setFocus(Qt::TabFocusReason);
+    list->listModel()->refresh();
+
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(list);
+    QCOMPARE(iface->role(), QAccessible::List);
+    QAccessibleInterface* first = rowTitled(iface, walk.title);
+    QAccessibleInterface* second = rowTitled(iface, QStringLiteral("Second"));
+    QVERIFY(first && second);
+    QCOMPARE(first->role(), QAccessible::ListItem);
+    // Title, the date as the row shows it, and the type.
+    const QStringList parts = first->text(QAccessible::Name).split(QStringLiteral(", "));
+    QCOMPARE(parts.size(), 3);
+    QVERIFY(!parts[1].isEmpty());
+    QCOMPARE(parts[2], QStringLiteral("Note"));
+    QCOMPARE(first->text(QAccessible::Description), QStringLiteral("By the reeds at dawn"));
+    QVERIFY(first->state().selected && first->state().focused);
+    QVERIFY(!second->state().selected && !second->state().focused);
+    QCOMPARE(iface->focusChild(), first);
+
+    // The keys move the selected and focused states along.
+    QTest::keyClick(list, Qt::Key_Down);
+    QVERIFY(second->state().selected && second->state().focused);
+    QVERIFY(!first->state().selected && !first->state().focused);
+    QCOMPARE(iface->focusChild(), second);
+    // With no entry selected, no row is.
+    w.store.setSelectedEntryID(std::nullopt);
+    QVERIFY(!first->state().selected && !second->state().selected && !second->state().focused);
+    QCOMPARE(iface->focusChild(), nullptr);
+
+    // An entry the store chose before the list existed (the first one, at load) is the selected row.
+    JournalStore store(fixtures::fixtureClock().function());
+    store.setEntries({walk});
+    store.setSelectedSection(NavSection::Journal);
+    store.setSelectedEntryID(walk.id);
+    MainWindow other(store, w.moods, {});
+    EntryListWidget* otherList = other.contentView()->entryList()->list();
+    otherList->listModel()->refresh();
+    QAccessibleInterface* preselected = rowTitled(QAccessible::queryAccessibleInterface(otherList), walk.title);
+    QVERIFY(preselected && preselected->state().selected);
+}
+
+namespace {
+
+/// The accessibility events seen, by their type and the child they name.
+QList<std::pair<QAccessible::Event, int>> g_events;
+
+void recordEvent(QAccessibleEvent* event)
+{
+    if (event->object() && event->object()->inherits("EntryListWidget")) {
+        g_events.append({event->type(), event->child()});
+    }
+}
+
+} // namespace
+
+void ContentViewTest::entryList_announcesTheRowTheKeysMoveTo()
+{
+    QAccessible::setActive(true);
+    const auto restore = qScopeGuard([] {
+        QAccessible::installUpdateHandler(nullptr);
+        vsp::cover::installAccessibilityGuard();
+        QAccessible::setActive(false);
+    });
+    (void)QAccessible::isActive();
+    QDBusInterface(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"))
+        .call(QStringLiteral("GetAddress"));
+    if (!QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000)) {
+        QSKIP("this platform has no accessibility bridge (offscreen); the suite runs this test under xvfb too");
+    }
+    Window w;
+    QApplication::setActiveWindow(&w.window);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    EntryListWidget* list = w.content().entryList()->list();
+    list->setFocus(Qt::TabFocusReason);
+    QVERIFY(list->selectFirstEntry());
+    g_events.clear();
+    QAccessible::installUpdateHandler(recordEvent);
+    QTest::keyClick(list, Qt::Key_Down);
+    const int row = list->listModel()->rowOf(w.store.entries().last().id);
+    QVERIFY(g_events.contains(std::pair(QAccessible::Focus, row)));
+    QVERIFY(g_events.contains(std::pair(QAccessible::Selection, row)));
+}
+
+void ContentViewTest::lockedJournal_noInterfaceKeptOrLookedUpReadsIt()
+{
+    const QStringList words{QStringLiteral("Heronwatch"), QStringLiteral("marshland"), QStringLiteral("Wilhelmina")};
+    AppSettings::instance().setUserName(words[2]);
+    Window w(false);
+    JournalEntry marked = entry(words[0], localMoment(-1), words[0] + QStringLiteral(" body"), {words[1]});
+    marked.imageFilenames = {words[0] + QStringLiteral(".jpg")};
+    w.store.setEntries({marked, entry(QStringLiteral("Second"), localMoment(-2))});
+    w.store.setSelectedSection(NavSection::Journal);
+    w.store.setSelectedEntryID(marked.id);
+    QApplication::setActiveWindow(&w.window);
+    (void)QTest::qWaitForWindowActive(&w.window);
+    // The detail's edit page too: its fields hold the title as text.
+    w.content().detail()->startEditing();
+    QCoreApplication::processEvents();
+
+    // A client walks everything once and keeps what it was given.
+    const QList<QAccessibleInterface*> kept = accessibleTree(QAccessible::queryAccessibleInterface(&w.window));
+    QVERIFY2(!wordsBelow(QAccessible::queryAccessibleInterface(&w.window), words).isEmpty(),
+             "the walk before the lock must reach the journal's words");
+    QList<QAccessible::Id> keptIds;
+    for (QAccessibleInterface* iface : kept) {
+        keptIds << QAccessible::uniqueId(iface);
+    }
+
+    w.store.setIsLocked(true);
+    QCoreApplication::processEvents();
+    for (QAccessible::Id id : std::as_const(keptIds)) {
+        if (QAccessibleInterface* iface = QAccessible::accessibleInterface(id)) {
+            const QStringList found = wordsBelow(iface, words);
+            QVERIFY2(found.isEmpty(), qPrintable(found.join(u'|')));
+        }
+    }
+    // A client counting ids up from 2^31 to the last one handed out.
+    const QAccessible::Id first = QAccessible::Id(INT_MAX) + 1;
+    QAccessible::Id last = first;
+    for (QAccessible::Id id : std::as_const(keptIds)) {
+        last = std::max(last, id);
+    }
+    int looked = 0;
+    for (QAccessible::Id id = first; id <= last + 2000; ++id) {
+        if (QAccessibleInterface* iface = QAccessible::accessibleInterface(id)) {
+            ++looked;
+            const QString all = everythingOf(iface);
+            for (const QString& word : words) {
+                QVERIFY2(
+                    !all.contains(word),
+                    qPrintable(QStringLiteral("id %1 (role %2) gives %3").arg(id).arg(int(iface->role())).arg(word)));
+            }
+        }
+    }
+    QVERIFY(looked > kept.size() / 2);
+
+    // Unlocked, the same interfaces read the journal again.
+    w.store.setIsLocked(false);
+    QVERIFY(!wordsBelow(QAccessible::queryAccessibleInterface(&w.window), words).isEmpty());
 }
 
 void ContentViewTest::emptyDetail_textsDependOnJournal()

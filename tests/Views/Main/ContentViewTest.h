@@ -19,6 +19,9 @@ private Q_SLOTS:
     void firstShow_locksAtOnce_introductionWaitsForTheUnlock();
     void lock_clearsThePrimarySelection_keepsTheClipboard();
     void lockedJournal_sendsNoAccessibilityEventFromUnderTheCover();
+    void entryList_givesItsRowsToAssistiveTechnology();
+    void entryList_announcesTheRowTheKeysMoveTo();
+    void lockedJournal_noInterfaceKeptOrLookedUpReadsIt();
     void emptyDetail_textsDependOnJournal();
     void emptyDetail_atRestAtStart_growsInOnlyWhenReplacingAnEntry();
     void detail_followsSelection();

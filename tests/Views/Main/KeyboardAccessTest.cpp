@@ -21,6 +21,7 @@
 #include "Views/Sidebar/CalendarView.h"
 #include "Views/Sidebar/SidebarView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -90,6 +91,17 @@ void KeyboardAccessTest::cleanup()
     vsp::setAnimationsEnabled(false);
 }
 
+namespace {
+
+/// Whether a screen reader is told what kind of control `widget` is (not a bare client area).
+bool hasRole(QWidget* widget)
+{
+    const QAccessible::Role role = QAccessible::queryAccessibleInterface(widget)->role();
+    return role != QAccessible::NoRole && role != QAccessible::Client;
+}
+
+} // namespace
+
 void KeyboardAccessTest::tabChain_reachesEveryColumnInOrder_withNames()
 {
     Window w;
@@ -103,6 +115,7 @@ void KeyboardAccessTest::tabChain_reachesEveryColumnInOrder_withNames()
     QList<int> columns;
     for (QWidget* widget : chain) {
         QVERIFY2(!viewfixtures::accessibleName(widget).trimmed().isEmpty(), qPrintable(viewfixtures::describe(widget)));
+        QVERIFY2(hasRole(widget), qPrintable(viewfixtures::describe(widget)));
         const int column = columnOf(*w.window.contentView(), widget);
         if (columns.isEmpty() || columns.last() != column) {
             columns.append(column);
@@ -128,6 +141,25 @@ void KeyboardAccessTest::tabChain_reachesEveryColumnInOrder_withNames()
     QVERIFY(around.contains(QRect(focused->mapTo(&w.window, QPoint(0, 0)), focused->size()).adjusted(1, 1, -1, -1)));
 }
 
+void KeyboardAccessTest::sectionRows_areChoicesAScreenReaderPresses()
+{
+    Window w;
+    QAccessibleInterface* journal = nullptr;
+    QAccessibleInterface* archive = nullptr;
+    for (QWidget* row : w.window.findChildren<QWidget*>(QStringLiteral("sectionRow"))) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(row);
+        journal = iface->text(QAccessible::Name) == QStringLiteral("Journal") ? iface : journal;
+        archive = iface->text(QAccessible::Name) == QStringLiteral("Archive") ? iface : archive;
+    }
+    QVERIFY(journal && archive);
+    QCOMPARE(archive->role(), QAccessible::RadioButton);
+    QVERIFY(journal->state().checked && !archive->state().checked);
+    QVERIFY(archive->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    archive->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(w.store.selectedSection(), NavSection::Archive);
+    QVERIFY(archive->state().checked && !journal->state().checked);
+}
+
 void KeyboardAccessTest::tabChain_calendarTakesTheListsPlace()
 {
     Window w;
@@ -138,6 +170,7 @@ void KeyboardAccessTest::tabChain_calendarTakesTheListsPlace()
     grid->setFocus(Qt::TabFocusReason);
     QList<int> columns;
     for (QWidget* widget : viewfixtures::tabChain(&w.window)) {
+        QVERIFY2(hasRole(widget), qPrintable(viewfixtures::describe(widget)));
         const int column = columnOf(*w.window.contentView(), widget);
         if (columns.isEmpty() || columns.last() != column) {
             columns.append(column);

@@ -13,6 +13,7 @@ private Q_SLOTS:
 
     void tabChain_reachesEveryColumnInOrder_withNames();
     void tabChain_calendarTakesTheListsPlace();
+    void sectionRows_areChoicesAScreenReaderPresses();
     void listKeys_moveSelection_data();
     void listKeys_moveSelection();
     void downFromSearchField_selectsFirstResult();

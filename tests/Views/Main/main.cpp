@@ -1,4 +1,5 @@
 #include "common/TestSupport.h"
+#include "common/ViewFixtures.h"
 
 #include "ContentViewTest.h"
 #include "EntryListModelTest.h"
@@ -10,5 +11,5 @@
 
 #include <QApplication>
 
-VESPERLOG_TEST_MAIN(QApplication, EntryRowTest, EntryListModelTest, EntryListMotionTest, EntryListViewTest,
-                    ContentViewTest, JournalBannerTest, KeyboardAccessTest)
+VESPERLOG_TEST_MAIN(viewfixtures::GuardedApplication, EntryRowTest, EntryListModelTest, EntryListMotionTest,
+                    EntryListViewTest, ContentViewTest, JournalBannerTest, KeyboardAccessTest)

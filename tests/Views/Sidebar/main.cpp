@@ -1,4 +1,5 @@
 #include "common/TestSupport.h"
+#include "common/ViewFixtures.h"
 
 #include "CalendarViewTest.h"
 #include "MarksTest.h"
@@ -10,7 +11,7 @@
 int main(int argc, char** argv)
 {
     vsp::test::isolateEnvironment();
-    QApplication app(argc, argv);
+    viewfixtures::GuardedApplication app(argc, argv);
     // Started again by CalendarViewTest with TZ set: only the checks that run in that zone.
     if (qEnvironmentVariableIsSet(CalendarZoneTest::kChildVariable)) {
         return vsp::test::runTests(argc, argv, vsp::test::factoriesOf<CalendarZoneTest>());
