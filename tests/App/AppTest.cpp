@@ -276,23 +276,49 @@ void AppTest::firstLaunch_usesDefaultsAndWritesNothing()
     QCOMPARE(app.updater().phase(), Updater::Phase::Idle);
 }
 
-void AppTest::leftOverRecording_isRemovedAndTold()
+void AppTest::leftOverRecording_isSavedOrRemovedAndTold_data()
 {
-    // The raw samples of a recording the app was killed in.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<QString>("told");
+    // A finished note handed to New Entry, and the app ended before the entry was saved.
+    QTest::newRow("unsaved note") << QStringLiteral("vsp-rec-0F8FAD5B-D9CB-469F-A165-70867728950E.m4a") << 0
+                                  << QStringLiteral("A voice note recorded for a new entry was not saved before "
+                                                    "Vesperlog last ended; it was removed.");
+    // The raw samples of a recording the app was killed in, or that no disk had room to finish.
+    QTest::newRow("raw samples") << QStringLiteral("vsp-rec-0F8FAD5B-D9CB-469F-A165-70867728950E.m4a.S16LE-44100-1.pcm")
+                                 << 1
+                                 << QStringLiteral("A voice note kept when Vesperlog last ended is now saved as a new "
+                                                   "entry, “Voice Note”.");
+}
+
+void AppTest::leftOverRecording_isSavedOrRemovedAndTold()
+{
+    QFETCH(QString, name);
+    QFETCH(int, entries);
+    QFETCH(QString, told);
     const QString folder = AudioRecorder::recordingFolder();
     QVERIFY(folder.startsWith(vsp::test::testHome()));
     QVERIFY(QDir().mkpath(folder));
-    fixtures::writeFile(folder + QStringLiteral("/vsp-rec-0F8FAD5B-D9CB-469F-A165-70867728950E.m4a.pcm"), "samples");
-    vsp::test::StdoutCapture out;
+    // Half a second of a quiet 16-bit ramp.
+    QByteArray samples(44100, '\0');
+    for (qsizetype i = 0; i + 1 < samples.size(); i += 2) {
+        samples[i] = char(i % 251);
+    }
+    fixtures::writeFile(folder + u'/' + name, samples);
     VesperlogApp::Options options = VesperlogApp::Options::withoutDesktop();
     VesperlogApp app(options);
+    JournalBanner* banner = app.mainWindow()->contentView()->entryList()->banner();
+    QTRY_COMPARE_WITH_TIMEOUT(banner->messages(), QStringList{told}, 30'000);
+    QCOMPARE(app.store().entries().size(), entries);
+    if (entries > 0) {
+        const JournalEntry& saved = app.store().entries().first();
+        QCOMPARE(saved.title, QStringLiteral("Voice Note"));
+        QCOMPARE(saved.audioClips.size(), 1);
+        QCOMPARE(saved.audioClips.first().duration, 0.5);
+        QVERIFY(QFileInfo(*JournalStore::audioFilePath(saved.id, saved.audioClips.first().filename)).size() > 0);
+    }
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
-    QCOMPARE(
-        out.lines().filter(QStringLiteral("recording")),
-        QStringList{QStringLiteral("Vesperlog: a recording left unfinished when Vesperlog last ended was removed")});
-    QCOMPARE(app.mainWindow()->contentView()->entryList()->banner()->messages(),
-             QStringList{QStringLiteral("A voice note was being recorded when Vesperlog last ended; it could not be "
-                                        "finished and was removed.")});
 }
 
 void AppTest::exportImport_runOncePerRequest_withMainWindowClosed_data()
