@@ -180,12 +180,15 @@ void VesperlogApp::takeLeftOverRecordings()
                                      {PendingAudio{vsp::newUuid(), rescued.note.path, rescued.note.duration, {}}},
                                      &kept, [&kept](JournalEntry&) { return kept.isEmpty(); });
                 if (kept.isEmpty()) {
+                    // (A kept note was its own raw file, removed by the store once copied.)
                     QFile::remove(rescued.rawPath);
                     ++saved;
                 } else {
                     // The raw file stays for the next launch; the note made of it would be taken for an
                     // unsaved one there.
-                    QFile::remove(rescued.note.path);
+                    if (rescued.note.path != rescued.rawPath) {
+                        QFile::remove(rescued.note.path);
+                    }
                     ++notSaved;
                     full = true;
                 }

@@ -92,6 +92,17 @@ std::optional<std::pair<QString, vsp::PcmLayout>> parseRawPath(const QString& ra
                      vsp::PcmLayout{match.captured(2), match.captured(3).toInt(), match.captured(4).toInt()}};
 }
 
+/// A finished note kept for the next launch, "<note>.kept-<milliseconds>.m4a", and its length in seconds.
+std::optional<double> keptNoteSeconds(const QString& path)
+{
+    static const QRegularExpression name(QStringLiteral("\\.kept-([0-9]{1,12})\\.m4a$"));
+    const QRegularExpressionMatch match = name.match(path);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    return double(match.captured(1).toLongLong()) / 1000.0;
+}
+
 int bytesPerFrame(const vsp::PcmLayout& layout)
 {
     const int sample = layout.sampleFormat == QLatin1String("U8")      ? 1
@@ -438,7 +449,7 @@ AudioRecorder::LeftOvers AudioRecorder::takeLeftOverRecordings()
     for (const QString& path : {recordingFolder(), spareFolder()}) {
         QDir folder(path);
         for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("vsp-rec-*")}, QDir::Files | QDir::System)) {
-            if (parseRawPath(file.absoluteFilePath())) {
+            if (parseRawPath(file.absoluteFilePath()) || keptNoteSeconds(file.fileName())) {
                 // Raw samples are what was said: kept until they are a note in the journal.
                 if (file.size() > 0) {
                     found.rawRecordings.append(file.absoluteFilePath());
@@ -463,6 +474,10 @@ void AudioRecorder::finishLeftOverRecordings(const QStringList& rawPaths, QObjec
         QList<Rescued> made;
         QStringList failures;
         for (const QString& raw : rawPaths) {
+            if (const std::optional<double> seconds = keptNoteSeconds(raw)) {
+                made.append(Rescued{raw, Recording{raw, *seconds}, QFileInfo(raw).lastModified()});
+                continue;
+            }
             const auto parsed = parseRawPath(raw);
             if (!parsed) {
                 continue;
@@ -489,6 +504,21 @@ void AudioRecorder::finishLeftOverRecordings(const QStringList& rawPaths, QObjec
             },
             Qt::QueuedConnection);
     });
+}
+
+QString AudioRecorder::keepForLater(const QString& notePath, double seconds)
+{
+    if (isKeptForLater(notePath)) {
+        return notePath;
+    }
+    const QString kept = QStringLiteral("%1.kept-%2.m4a").arg(notePath).arg(qint64(std::llround(seconds * 1000.0)));
+    // A rename in the same folder: it needs no room on a full disk.
+    return QFile::rename(notePath, kept) ? kept : notePath;
+}
+
+bool AudioRecorder::isKeptForLater(const QString& notePath)
+{
+    return keptNoteSeconds(notePath).has_value();
 }
 
 double AudioRecorder::levelForPower(double decibels)

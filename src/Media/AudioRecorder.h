@@ -100,12 +100,18 @@ public:
     static void setSpareFolder(const QString& folder);
     static QString spareFolder();
 
+    /// Marks a finished note (a file this recorder made) as one the user was told is kept: the next
+    /// launch saves it as a new entry instead of removing it as unsaved. Gives the note's new path (the
+    /// same when it cannot be renamed or was marked already).
+    static QString keepForLater(const QString& notePath, double seconds);
+    static bool isKeptForLater(const QString& notePath);
+
     /// What an earlier run left in the recording and spare folders, as takeLeftOverRecordings() found it.
     struct LeftOvers {
         /// Finished notes handed to a window and never saved with an entry (the app ended first): removed.
         int unsavedNotesRemoved = 0;
         /// Raw samples of recordings that were never made into a note (the app ended while recording, or
-        /// no folder had room): kept, for finishLeftOverRecordings().
+        /// no folder had room), and notes marked with keepForLater(): kept, for finishLeftOverRecordings().
         QStringList rawRecordings;
     };
     /// Removes the unsaved notes and the empty raw files an earlier run left behind, and lists the raw
@@ -113,6 +119,7 @@ public:
     static LeftOvers takeLeftOverRecordings();
     /// A raw recording made into a note at launch: the raw file (still there; the caller removes it once
     /// the note is safely in the journal, or removes the note to keep the raw file for the next launch).
+    /// For a note kept with keepForLater(), `rawPath` is the note's own path.
     struct Rescued {
         QString rawPath;
         Recording note;

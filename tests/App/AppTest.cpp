@@ -280,22 +280,29 @@ void AppTest::leftOverRecording_isSavedOrRemovedAndTold_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("entries");
+    QTest::addColumn<double>("seconds");
     QTest::addColumn<QString>("told");
     // A finished note handed to New Entry, and the app ended before the entry was saved.
-    QTest::newRow("unsaved note") << QStringLiteral("vsp-rec-0F8FAD5B-D9CB-469F-A165-70867728950E.m4a") << 0
+    QTest::newRow("unsaved note") << QStringLiteral("vsp-rec-0F8FAD5B-D9CB-469F-A165-70867728950E.m4a") << 0 << 0.0
                                   << QStringLiteral("A voice note recorded for a new entry was not saved before "
                                                     "Vesperlog last ended; it was removed.");
     // The raw samples of a recording the app was killed in, or that no disk had room to finish.
     QTest::newRow("raw samples") << QStringLiteral("vsp-rec-0F8FAD5B-D9CB-469F-A165-70867728950E.m4a.S16LE-44100-1.pcm")
-                                 << 1
+                                 << 1 << 0.5
                                  << QStringLiteral("A voice note kept when Vesperlog last ended is now saved as a new "
                                                    "entry, “Voice Note”.");
+    // A note whose save New Entry refused (the journal's disk was full), and the window closed.
+    QTest::newRow("kept note") << QStringLiteral("vsp-rec-0F8FAD5B-D9CB-469F-A165-70867728950E.m4a.kept-9250.m4a") << 1
+                               << 9.25
+                               << QStringLiteral("A voice note kept when Vesperlog last ended is now saved as a new "
+                                                 "entry, “Voice Note”.");
 }
 
 void AppTest::leftOverRecording_isSavedOrRemovedAndTold()
 {
     QFETCH(QString, name);
     QFETCH(int, entries);
+    QFETCH(double, seconds);
     QFETCH(QString, told);
     const QString folder = AudioRecorder::recordingFolder();
     QVERIFY(folder.startsWith(vsp::test::testHome()));
@@ -315,7 +322,7 @@ void AppTest::leftOverRecording_isSavedOrRemovedAndTold()
         const JournalEntry& saved = app.store().entries().first();
         QCOMPARE(saved.title, QStringLiteral("Voice Note"));
         QCOMPARE(saved.audioClips.size(), 1);
-        QCOMPARE(saved.audioClips.first().duration, 0.5);
+        QCOMPARE(saved.audioClips.first().duration, seconds);
         QVERIFY(QFileInfo(*JournalStore::audioFilePath(saved.id, saved.audioClips.first().filename)).size() > 0);
     }
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());

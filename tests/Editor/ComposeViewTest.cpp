@@ -26,6 +26,7 @@
 #include "Editor/VesperlogTextView.h"
 #include "Media/AudioClipRow.h"
 #include "Media/AudioRecordControl.h"
+#include "Media/AudioRecorder.h"
 #include "Media/ImagePickerButton.h"
 #include "Media/LocationWeatherManager.h"
 #include "Media/SpeechTranscriber.h"
@@ -964,7 +965,10 @@ void ComposeViewTest::voiceNote_whoseCopyFails_keepsRecordingAndNamesIt()
     QVERIFY(f.window()->isVisible());
     QCOMPARE(view->title(), QStringLiteral("Copy fails"));
     QCOMPARE(view->pendingAudio().size(), 1);
-    QVERIFY(QFile::exists(precious));
+    // Marked kept, so neither a close nor a crash now loses it.
+    const QString kept = view->pendingAudio().first().path;
+    QVERIFY(AudioRecorder::isKeptForLater(kept));
+    QCOMPARE(fixtures::readFile(kept), QByteArray("only copy"));
     auto* notice = view->findChild<QLabel*>(QStringLiteral("voiceNoteNotice"));
     QVERIFY(notice && notice->isVisible());
     QCOMPARE(notice->text(), notified);
@@ -981,7 +985,7 @@ void ComposeViewTest::voiceNote_whoseCopyFails_keepsRecordingAndNamesIt()
     entry = f.store().entries().first();
     QCOMPARE(entry.title, QStringLiteral("Copy fails"));
     QCOMPARE(entry.audioClips.size(), 1);
-    QVERIFY(!QFile::exists(precious));
+    QVERIFY(!QFile::exists(kept));
     QVERIFY(!f.window()->isVisible());
 }
 

@@ -13,6 +13,7 @@
 #include "Editor/SelectionState.h"
 #include "Editor/VesperlogTextView.h"
 #include "Media/AudioRecordControl.h"
+#include "Media/AudioRecorder.h"
 #include "Media/ImagePickerButton.h"
 #include "Media/LocationWeatherManager.h"
 #include "Media/SpeechTranscriber.h"
@@ -567,7 +568,10 @@ void ComposeView::keepDraft()
 void ComposeView::deletePendingRecordings()
 {
     for (const PendingAudio& clip : std::as_const(m_pendingAudio)) {
-        QFile::remove(clip.path);
+        // One the user was told is kept (a refused save) stays for the next launch.
+        if (!AudioRecorder::isKeptForLater(clip.path)) {
+            QFile::remove(clip.path);
+        }
     }
 }
 
@@ -891,6 +895,13 @@ void ComposeView::saveEntry()
     m_store.addNewEntry(entry, imagePaths, m_pendingAudio, &kept, [&kept](JournalEntry&) { return kept.isEmpty(); });
     m_settingUp = false;
     if (!kept.isEmpty()) {
+        // Told they are kept, they are: closing the window now (or a crash) leaves them for the next
+        // launch to save as entries of their own.
+        QList<PendingAudio> clips = m_pendingAudio;
+        for (PendingAudio& clip : clips) {
+            clip.path = AudioRecorder::keepForLater(clip.path, clip.duration);
+        }
+        setPendingAudio(clips);
         showVoiceNotesNotSaved(kept);
         return;
     }

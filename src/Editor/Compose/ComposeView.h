@@ -111,7 +111,9 @@ public:
     /// Builds the entry, stores its images and voice notes under its id, clears the draft, adds it to
     /// the store and closes the window. Does nothing while canSave() is false. When a voice note cannot
     /// be copied (the journal's disk is full), nothing is saved: the form keeps everything, recordings
-    /// included, and the notice "voiceNoteNotice" under the voice notes says why.
+    /// included, and the notice "voiceNoteNotice" under the voice notes says why. Those recordings are
+    /// marked kept (AudioRecorder::keepForLater): closing the window no longer deletes them, and the
+    /// next launch saves them as entries of their own.
     void saveEntry();
 
     /// The local files of a drop that will be taken: local files readable as images, in order.
