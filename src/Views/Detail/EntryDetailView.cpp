@@ -11,6 +11,7 @@
 #include "Editor/VesperlogTextView.h"
 #include "Media/AudioClipsView.h"
 #include "Media/AudioRecordControl.h"
+#include "Media/AudioRecorder.h"
 #include "Media/ImageGalleryView.h"
 #include "Media/ImagePickerButton.h"
 #include "Media/SpeechTranscriber.h"
@@ -1029,6 +1030,8 @@ void EntryDetailView::addRecording(const QString& path, double duration)
     const QUuid id = m_entry.id;
     const std::optional<AudioClip> clip = m_store.attachVoiceNote(PendingAudio{vsp::newUuid(), path, duration, {}}, id);
     if (!clip) {
+        // Not lost with the failed copy (a full disk): the next launch saves it as an entry of its own.
+        AudioRecorder::keepForLater(path, duration);
         return;
     }
     m_edit.audioClips.append(*clip);
