@@ -209,7 +209,11 @@ public:
         m_file.setFileName(rawPath);
         // Unbuffered, so a failed write names its cause; readable by its owner only.
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, kOwnerOnly)) {
-            m_reports.failed(QStringLiteral("cannot write %1: %2").arg(rawPath, m_file.errorString()), false);
+            // The folder, not the raw file's name: the words are shown to the user as well.
+            m_reports.failed(
+                QStringLiteral("the recording could not be written in %1 (%2)")
+                    .arg(QDir::toNativeSeparators(QFileInfo(rawPath).absolutePath()), m_file.errorString()),
+                false);
             return;
         }
         m_source = new QAudioSource(device, format, this);
