@@ -44,12 +44,14 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSessionManager>
+#include <QStorageInfo>
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <QTimer>
@@ -186,11 +188,12 @@ void VesperlogApp::takeLeftOverRecordings()
                 } else {
                     // The raw file stays for the next launch; the note made of it would be taken for an
                     // unsaved one there.
+                    const QStorageInfo disk(JournalStore::audioBasePath());
+                    full = full || (disk.isValid() && disk.bytesAvailable() < QFileInfo(rescued.note.path).size());
                     if (rescued.note.path != rescued.rawPath) {
                         QFile::remove(rescued.note.path);
                     }
                     ++notSaved;
-                    full = true;
                 }
             }
             if (saved > 0) {
