@@ -499,6 +499,10 @@ void VoiceNoteTest::control_diskFillsUp_keepsTheRecording()
     const std::unique_ptr<QProcess> player(vsp::test::playIntoSpeaker(tone));
     control.startRecording();
     QTRY_VERIFY_WITH_TIMEOUT(!control.recorder()->isBusy() && control.failureMessage(), 30'000);
+    if (player) {
+        player->kill();
+        player->waitForFinished();
+    }
     const QString text = control.failureMessage()->text();
     AudioRecorder::setSpareFolder({});
     const double seconds = control.recorder()->elapsed();
