@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QThread>
 #include <QThreadPool>
 
@@ -29,6 +30,9 @@
 namespace {
 
 constexpr int kTickMs = 50;
+// The least free room (bytes) a recording starts with in the recording folder, about 0.7 s of 16-bit
+// mono sound; with less it starts in the spare folder.
+constexpr qint64 kLeastRoomBytes = 64 * 1024;
 // A microphone that has delivered nothing this long after it was opened is taken to deliver nothing:
 // the user is told rather than shown a clock that does not move.
 constexpr int kNoSoundLimitMs = 5000;
@@ -591,7 +595,14 @@ void AudioRecorder::begin(quint64 session)
         // The raw samples are the user's voice: kept out of the shared temporary folder, to the owner.
         vsp::ensurePrivateFolder(recordingFolder());
     }
-    m_path = recordingFolder() + QStringLiteral("/vsp-rec-") + vsp::uuidText(vsp::newUuid()) + QStringLiteral(".m4a");
+    QString folder = recordingFolder();
+    // A recording folder without room would end the recording at its first sound: beside the journal,
+    // on another disk perhaps, there may be room.
+    if (const QStorageInfo disk(folder); disk.isValid() && disk.bytesAvailable() < kLeastRoomBytes) {
+        folder = spareFolder();
+        vsp::ensurePrivateFolder(folder);
+    }
+    m_path = folder + QStringLiteral("/vsp-rec-") + vsp::uuidText(vsp::newUuid()) + QStringLiteral(".m4a");
     // The recorder outlives every call it queues there: its destructor waits for the capture's thread.
     AudioCapture::Reports reports;
     reports.firstSound = [this, session](int rate) {

@@ -22,7 +22,8 @@ class QThread;
 /// be read without the recorder), which is encoded when the recording stops. The clock starts with the
 /// first sample, so the elapsed time is the length of what is kept. Both files are readable by their
 /// owner only (0600). When the raw file takes no more (a full disk), the clock stops there, `cutShort` is
-/// raised and a stop keeps everything up to that point. A note that cannot be encoded in the recording
+/// raised and a stop keeps everything up to that point; a recording folder with almost no room at the
+/// start has the recording made in the spare folder instead. A note that cannot be encoded in the recording
 /// folder (a full disk again) is encoded in the spare folder beside the journal; when that fails too the
 /// raw file stays, `keptForLater` says so, and the next launch finishes it (finishLeftOverRecordings).
 ///

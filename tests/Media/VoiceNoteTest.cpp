@@ -32,6 +32,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -467,16 +468,20 @@ void VoiceNoteTest::control_fullDisk_keepsWhatWasRecordedAndSaysSo()
 void VoiceNoteTest::control_diskFillsUp_keepsTheRecording_data()
 {
     QTest::addColumn<bool>("journalHasRoom");
+    QTest::addColumn<bool>("fullAtStart");
     // The note is made beside the journal and handed over.
-    QTest::newRow("journal has room") << true;
+    QTest::newRow("journal has room") << true << false;
     // No note can be made anywhere: the raw samples stay, and the next launch makes the note.
-    QTest::newRow("journal full too") << false;
+    QTest::newRow("journal full too") << false << false;
+    // Recorded beside the journal from the start, and stopped by the user.
+    QTest::newRow("full before the start") << true << true;
 }
 
 void VoiceNoteTest::control_diskFillsUp_keepsTheRecording()
 {
     REQUIRE_SOUND_SERVER();
     QFETCH(bool, journalHasRoom);
+    QFETCH(bool, fullAtStart);
     const QString cache = m_recordings.filePath(QStringLiteral("disk"));
     // About 2.5 s of 16-bit mono sound at 44,100 Hz.
     vsp::test::SmallDisk disk(cache, 224);
@@ -497,12 +502,25 @@ void VoiceNoteTest::control_diskFillsUp_keepsTheRecording()
     });
     control.show();
     const std::unique_ptr<QProcess> player(vsp::test::playIntoSpeaker(tone));
+    const auto endSpeaker = qScopeGuard([&] {
+        if (player) {
+            player->kill();
+            player->waitForFinished();
+        }
+    });
+    if (fullAtStart) {
+        disk.fillLeaving(0);
+        control.startRecording();
+        QTRY_VERIFY_WITH_TIMEOUT(control.recorder()->elapsed() >= 1.0, 30'000);
+        control.stopAndSave();
+        QTRY_VERIFY_WITH_TIMEOUT(!path.isEmpty(), 30'000);
+        QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(spare).absoluteFilePath());
+        QVERIFY(duration >= 1.0);
+        QVERIFY(!control.failureMessage());
+        return;
+    }
     control.startRecording();
     QTRY_VERIFY_WITH_TIMEOUT(!control.recorder()->isBusy() && control.failureMessage(), 30'000);
-    if (player) {
-        player->kill();
-        player->waitForFinished();
-    }
     const QString text = control.failureMessage()->text();
     AudioRecorder::setSpareFolder({});
     const double seconds = control.recorder()->elapsed();
