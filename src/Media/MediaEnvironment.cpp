@@ -279,8 +279,6 @@ void endMedia()
             e.end();
         }
     }
-    // The warm-up and the encodings of left-over recordings run there, with GStreamer's threads.
-    QThreadPool::globalInstance()->waitForDone(10'000);
 }
 
 } // namespace vsp

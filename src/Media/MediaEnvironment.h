@@ -48,9 +48,10 @@ enum class MediaStage { Recording, Playback, Decoding };
 /// application object exists has endMedia() run when it is about to quit and again as it is destroyed.
 void onMediaEnd(QObject* owner, MediaStage stage, std::function<void()> end);
 
-/// Ends every sound object of the process, stage by stage, then waits (up to 10 s) for the media work of
-/// the thread pool, so that the sound server's client (PulseAudio's main loop, which Qt Multimedia and
-/// GStreamer end as the process ends) is torn down with no stream of ours left on it. Runs when the
+/// Ends every sound object of the process, stage by stage, so that the sound server's client
+/// (PulseAudio's main loop, which Qt Multimedia and GStreamer end as the process ends) is torn down with
+/// no stream of ours left on it. Waits for nothing else: the application object waits for the thread
+/// pool's work (the warm-up, encodings) as it goes, and a Quit is not held up by it here. Runs when the
 /// application is about to quit and as the application object is destroyed (see onMediaEnd). GUI thread.
 void endMedia();
 
