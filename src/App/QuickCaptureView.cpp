@@ -5,6 +5,7 @@
 #include "Editor/FormatBar.h"
 #include "Media/AudioClipRow.h"
 #include "Media/AudioRecordControl.h"
+#include "Media/AudioRecorder.h"
 #include "Media/SpeechTranscriber.h"
 #include "Model/AppSettings.h"
 #include "Model/JournalStore.h"
@@ -503,7 +504,8 @@ void QuickCaptureView::setPendingAudio(const QList<PendingAudio>& clips, bool an
     for (const PendingAudio& note : clips) {
         AudioClipRow* match = nullptr;
         for (qsizetype i = 0; i < m_pendingAudio.size() && i < m_clipRows.size(); ++i) {
-            if (m_pendingAudio.at(i).id == note.id) {
+            // A note marked kept has moved: its row plays the new file.
+            if (m_pendingAudio.at(i).id == note.id && m_pendingAudio.at(i).path == note.path) {
                 match = m_clipRows.at(i);
                 match->setTranscript(note.transcript);
                 break;
@@ -627,8 +629,10 @@ void QuickCaptureView::save()
         rebuildTagChips(false);
     }
     m_keptIds.clear();
-    for (const PendingAudio& note : std::as_const(kept)) {
+    for (PendingAudio& note : kept) {
         m_keptIds.append(note.id);
+        // Told it is kept, it is: if the app ends first, the next launch saves it as an entry.
+        note.path = AudioRecorder::keepForLater(note.path, note.duration);
     }
     setPendingAudio(kept, false);
     if (kept.isEmpty()) {

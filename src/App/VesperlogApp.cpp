@@ -11,6 +11,7 @@
 #include "Model/AppNotifications.h"
 #include "Model/AppSettings.h"
 #include "Model/ComposeDrafts.h"
+#include "Model/Dates.h"
 #include "Model/FileChooser.h"
 #include "Model/JournalStore.h"
 #include "Model/Log.h"
@@ -18,6 +19,7 @@
 #include "Model/NotificationCenter.h"
 #include "Model/NotificationManager.h"
 #include "Model/ThreadPriority.h"
+#include "Model/Uuid.h"
 #include "Platform/ColorSchemePortal.h"
 #include "Platform/DesktopNotifications.h"
 #include "Platform/DisplayLoss.h"
@@ -41,12 +43,15 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSessionManager>
+#include <QStorageInfo>
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <QTimer>
@@ -128,14 +133,7 @@ VesperlogApp::VesperlogApp(Options options)
     m_store->setFileChooser(m_options.fileChooser ? m_options.fileChooser : m_ownChooser.get());
     m_store->setImageCheck(vsp::photos::pictureProblem);
     m_commands = new AppCommands(*this, m_mainWindow->menuBar());
-    // A recording under way when the app last ended (a crash, a kill) cannot be finished: its raw
-    // samples are removed rather than left in the cache unseen, and the user is told.
-    if (const int leftOver = AudioRecorder::removeLeftOverRecordings(); leftOver > 0) {
-        vsp::logLine(QStringLiteral("a recording left unfinished when Vesperlog last ended was removed"));
-        m_mainWindow->contentView()->entryList()->banner()->showNotice(
-            tr("A voice note was being recorded when Vesperlog last ended; it could not be finished and "
-               "was removed."));
-    }
+    takeLeftOverRecordings();
     // A journal file another program changes is taken in (or kept beside) as soon as it is still; words
     // being edited are given to the store first, so they count as a change not yet on disk.
     connect(m_store.get(), &JournalStore::aboutToTakeInOutsideChange, m_mainWindow,
@@ -153,6 +151,73 @@ VesperlogApp::VesperlogApp(Options options)
 
     setUpTray();
     connectReactions();
+}
+
+void VesperlogApp::takeLeftOverRecordings()
+{
+    JournalBanner* banner = m_mainWindow->contentView()->entryList()->banner();
+    const AudioRecorder::LeftOvers leftOvers = AudioRecorder::takeLeftOverRecordings();
+    // A finished note lives only in the window it was handed to: one still here was never saved.
+    if (leftOvers.unsavedNotesRemoved > 0) {
+        vsp::logLine(leftOvers.unsavedNotesRemoved == 1
+                         ? QStringLiteral("a voice note not saved when Vesperlog last ended was removed")
+                         : QStringLiteral("%1 voice notes not saved when Vesperlog last ended were removed")
+                               .arg(leftOvers.unsavedNotesRemoved));
+        banner->showNotice(leftOvers.unsavedNotesRemoved == 1
+                               ? tr("A voice note recorded for a new entry was not saved before Vesperlog last "
+                                    "ended; it was removed.")
+                               : tr("%1 voice notes recorded for new entries were not saved before Vesperlog "
+                                    "last ended; they were removed.")
+                                     .arg(leftOvers.unsavedNotesRemoved));
+    }
+    // Raw samples are what the user said and was told is kept (a full disk, or the app ended while
+    // recording): made into notes of new entries, and removed only once an entry holds them.
+    AudioRecorder::finishLeftOverRecordings(
+        leftOvers.rawRecordings, this, [this](const QList<AudioRecorder::Rescued>& made, const QStringList& failures) {
+            JournalBanner* banner = m_mainWindow->contentView()->entryList()->banner();
+            int saved = 0;
+            bool full = failures.contains(QStringLiteral("the disk is full"));
+            int notSaved = int(failures.size());
+            for (const AudioRecorder::Rescued& rescued : made) {
+                JournalEntry entry = JournalEntry::create();
+                entry.title = tr("Voice Note");
+                entry.date = vsp::fromDateTime(rescued.recordedAt);
+                QList<PendingAudio> kept;
+                m_store->addNewEntry(entry, {},
+                                     {PendingAudio{vsp::newUuid(), rescued.note.path, rescued.note.duration, {}}},
+                                     &kept, [&kept](JournalEntry&) { return kept.isEmpty(); });
+                if (kept.isEmpty()) {
+                    // (A kept note was its own raw file, removed by the store once copied.)
+                    QFile::remove(rescued.rawPath);
+                    ++saved;
+                } else {
+                    // The raw file stays for the next launch; the note made of it would be taken for an
+                    // unsaved one there.
+                    const QStorageInfo disk(JournalStore::audioBasePath());
+                    full = full || (disk.isValid() && disk.bytesAvailable() < QFileInfo(rescued.note.path).size());
+                    if (rescued.note.path != rescued.rawPath) {
+                        QFile::remove(rescued.note.path);
+                    }
+                    ++notSaved;
+                }
+            }
+            if (saved > 0) {
+                banner->showNotice(saved == 1 ? tr("A voice note kept when Vesperlog last ended is now saved as a "
+                                                   "new entry, “Voice Note”.")
+                                              : tr("%1 voice notes kept when Vesperlog last ended are now saved as "
+                                                   "new entries, each titled “Voice Note”.")
+                                                    .arg(saved));
+            }
+            if (notSaved > 0) {
+                const QString what = notSaved == 1 ? tr("A voice note kept when Vesperlog last ended could not be "
+                                                        "saved yet")
+                                                   : tr("%1 voice notes kept when Vesperlog last ended could not "
+                                                        "be saved yet")
+                                                         .arg(notSaved);
+                banner->showNotice(what + (full ? tr(" because the disk is full.") : QStringLiteral(".")) + u' '
+                                   + tr("Nothing is lost: Vesperlog tries again the next time it starts."));
+            }
+        });
 }
 
 VesperlogApp::~VesperlogApp()

@@ -153,6 +153,9 @@ Q_SIGNALS:
 
 private:
     void connectReactions();
+    /// At launch: removes the voice notes an earlier run handed to a window and never saved, and makes
+    /// the raw recordings it kept into new entries (on a worker thread; the banner tells what happened).
+    void takeLeftOverRecordings();
     void presentUpdateSheet();
     void showReminderEntry(const QUuid& id);
     void setUpTray();

@@ -32,8 +32,12 @@ QString takeErrorText(const GStreamerLibrary* gst, GError* error)
     if (!error) {
         return QStringLiteral("unknown error");
     }
-    const QString text = QString::fromUtf8(error->message);
+    QString text = QString::fromUtf8(error->message);
     gst->errorFree(error);
+    // GStreamer's words for ENOSPC ("No space left on the resource."), as the user is told it.
+    if (text.startsWith(QLatin1String("No space left"))) {
+        text = QStringLiteral("the disk is full");
+    }
     return text;
 }
 

@@ -28,7 +28,7 @@ std::optional<QString> aacEncodingUnavailable();
 /// Encodes the raw samples in `pcmPath` as AAC-LC, 44,100 Hz, mono, in an MPEG-4 file at `m4aPath`
 /// (resampled and mixed down as needed). Blocking, any thread but the GUI's: about a second per five
 /// minutes of sound, and gives up after 30 s plus a tenth of the recording's length. Gives the error
-/// text on failure, in which case `m4aPath` may hold a partial file for the caller to remove. Raising
+/// text on failure ("the disk is full" when the note's disk has no room), in which case `m4aPath` may hold a partial file for the caller to remove. Raising
 /// `abort` ends the encoding within about 50 ms with the error "cancelled".
 std::optional<QString> encodePcmToAac(const QString& pcmPath, const PcmLayout& layout, const QString& m4aPath,
                                       const std::atomic<bool>* abort = nullptr);

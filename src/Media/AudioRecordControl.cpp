@@ -169,6 +169,7 @@ AudioRecordControl::AudioRecordControl(OnComplete onComplete, QWidget* parent)
         m_cutReason = reason;
         stopAndSave();
     });
+    connect(m_recorder, &AudioRecorder::keptForLater, this, &AudioRecordControl::showKeptForLater);
     connect(m_recorder, &AudioRecorder::levelChanged, this, [this](double level) {
         m_waveform->setLevel(level);
         m_bar->update();
@@ -223,6 +224,7 @@ void AudioRecordControl::stopAndSave()
         return;
     }
     QPointer<AudioRecordControl> self(this);
+    m_stopCutReason = m_cutReason;
     m_recorder->stop(
         [self, cut = std::exchange(m_cutReason, QString())](std::optional<AudioRecorder::Recording> recording) {
             if (!self || !recording) {
@@ -287,6 +289,24 @@ void AudioRecordControl::showFailure(const QString& reason)
 {
     showMessage(tr("Recording failed"), tr("The voice note could not be recorded: %1.").arg(reason),
                 QStringLiteral("recordingFailed"));
+}
+
+void AudioRecordControl::showKeptForLater(double seconds, const QString& reason)
+{
+    const QString cut = std::exchange(m_stopCutReason, QString());
+    const QString later = tr("It becomes a voice note in a new entry the next time Vesperlog starts.");
+    QString text;
+    if (!cut.isEmpty()) {
+        text = tr("The recording stopped at %1 because %2. Everything up to then is kept.")
+                   .arg(formatClipDuration(seconds), cut);
+    } else if (!reason.isEmpty()) {
+        text = tr("The voice note could not be finished because %1. What was recorded (%2) is kept.")
+                   .arg(reason, formatClipDuration(seconds));
+    } else {
+        text = tr("The voice note could not be finished. What was recorded (%1) is kept.")
+                   .arg(formatClipDuration(seconds));
+    }
+    showMessage(tr("Recording kept"), text + u' ' + later, QStringLiteral("recordingKept"));
 }
 
 void AudioRecordControl::showMessage(const QString& title, const QString& text, const QString& name)

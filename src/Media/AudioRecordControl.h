@@ -25,7 +25,9 @@ class SpringValue;
 /// delivers), a live waveform, "Stop & save" and "Discard". Without a usable microphone it shows the alert
 /// "Microphone access needed"; a recording that fails otherwise shows "Recording failed" with the reason.
 /// A recording the disk can take no more of is stopped and saved at once, and "Recording stopped" says
-/// where and why; "Stop & save" while still starting says that nothing was recorded yet.
+/// where and why; when no folder has room for the note, "Recording kept" says that what was recorded
+/// becomes a voice note at the next launch. "Stop & save" while still starting says that nothing was
+/// recorded yet.
 ///
 /// Shown, it has the media warm-up for a recording start soon (vsp::warmUpMediaSoon), so the first press
 /// finds the backend loaded; one hidden again before then has nothing loaded.
@@ -61,7 +63,8 @@ public:
     /// The open "Microphone access needed" alert, if any.
     QMessageBox* alert() const;
     /// The open message about the last recording, if any: "Recording failed" (no AAC encoder, no sound, a
-    /// file that cannot be written), "Recording stopped" (cut short) or "Nothing recorded".
+    /// file that cannot be written), "Recording stopped" (cut short), "Recording kept" (finished at the
+    /// next launch) or "Nothing recorded".
     QMessageBox* failureMessage() const;
     /// The opacity of the recording dot, 0.6 in silence to 1.0 at full level.
     double dotOpacity() const;
@@ -77,6 +80,7 @@ private:
     void showElapsed();
     void showAlert();
     void showFailure(const QString& reason);
+    void showKeptForLater(double seconds, const QString& reason);
     void showMessage(const QString& title, const QString& text, const QString& name);
 
     OnComplete m_onComplete;
@@ -93,4 +97,6 @@ private:
     bool m_closing = false;
     /// Why the recording under way can take no more; said once it is saved.
     QString m_cutReason;
+    /// The same, for the stop under way.
+    QString m_stopCutReason;
 };

@@ -3,6 +3,7 @@
 #include "Media/AacEncoding.h"
 #include "Media/MediaEnvironment.h"
 #include "Model/FileIO.h"
+#include "Model/JournalStore.h"
 #include "Model/Log.h"
 #include "Model/Uuid.h"
 
@@ -12,8 +13,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMediaDevices>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
@@ -25,11 +30,20 @@
 namespace {
 
 constexpr int kTickMs = 50;
+// The least free room (bytes) a recording starts with in the recording folder, about 0.7 s of 16-bit
+// mono sound; with less it starts in the spare folder.
+constexpr qint64 kLeastRoomBytes = 64 * 1024;
 // A microphone that has delivered nothing this long after it was opened is taken to deliver nothing:
 // the user is told rather than shown a clock that does not move.
 constexpr int kNoSoundLimitMs = 5000;
 
 QString& folderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+QString& spareOverride()
 {
     static QString folder;
     return folder;
@@ -53,9 +67,85 @@ QString gstreamerSampleFormat(QAudioFormat::SampleFormat format)
     }
 }
 
-QString rawPathFor(const QString& notePath)
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+/// The raw file of `notePath` for samples laid out as `layout`: "<note>.S16LE-44100-1.pcm".
+QString rawPathFor(const QString& notePath, const vsp::PcmLayout& layout)
 {
-    return notePath + QStringLiteral(".pcm");
+    return QStringLiteral("%1.%2-%3-%4.pcm")
+        .arg(notePath, layout.sampleFormat)
+        .arg(layout.sampleRate)
+        .arg(layout.channels);
+}
+
+/// The note a raw file belongs to and how its samples are laid out; nothing for a name of another kind.
+/// A raw file named "<note>.pcm" alone (as earlier versions named it) holds what the microphone was asked
+/// for first: 16-bit mono at 44,100 Hz.
+std::optional<std::pair<QString, vsp::PcmLayout>> parseRawPath(const QString& rawPath)
+{
+    static const QRegularExpression name(
+        QStringLiteral("^(.*\\.m4a)(?:\\.([A-Z0-9]+)-([0-9]{4,6})-([0-9]{1,2}))?\\.pcm$"));
+    const QRegularExpressionMatch match = name.match(rawPath);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    if (match.captured(2).isEmpty()) {
+        return std::pair{match.captured(1), vsp::PcmLayout{QStringLiteral("S16LE"), 44100, 1}};
+    }
+    return std::pair{match.captured(1),
+                     vsp::PcmLayout{match.captured(2), match.captured(3).toInt(), match.captured(4).toInt()}};
+}
+
+/// A finished note kept for the next launch, "<note>.kept-<milliseconds>.m4a", and its length in seconds.
+std::optional<double> keptNoteSeconds(const QString& path)
+{
+    static const QRegularExpression name(QStringLiteral("\\.kept-([0-9]{1,12})\\.m4a$"));
+    const QRegularExpressionMatch match = name.match(path);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    return double(match.captured(1).toLongLong()) / 1000.0;
+}
+
+int bytesPerFrame(const vsp::PcmLayout& layout)
+{
+    const int sample = layout.sampleFormat == QLatin1String("U8")      ? 1
+                       : layout.sampleFormat == QLatin1String("S16LE") ? 2
+                                                                       : 4;
+    return sample * std::max(layout.channels, 1);
+}
+
+/// A note made from raw samples, or why none could be.
+struct Encoded {
+    std::optional<QString> notePath;
+    QString error;
+};
+
+/// Encodes the raw samples at `rawPath` into `notePath`; when that fails (the recording folder's disk is
+/// full), into a note of the same name in `spareFolder`. The raw file stays as it is. Any thread but the
+/// GUI's.
+Encoded encodeWhereThereIsRoom(const QString& rawPath, const vsp::PcmLayout& layout, const QString& notePath,
+                               const QString& spareFolder, const std::atomic<bool>* abort)
+{
+    std::optional<QString> error = vsp::encodePcmToAac(rawPath, layout, notePath, abort);
+    if (!error) {
+        vsp::makePrivate(notePath);
+        return {notePath, {}};
+    }
+    // A partial note plays nothing, and takes room the next try may need.
+    QFile::remove(notePath);
+    const QString spare = spareFolder + u'/' + QFileInfo(notePath).fileName();
+    if ((abort && abort->load()) || spareFolder.isEmpty()
+        || QFileInfo(spare).absoluteFilePath() == QFileInfo(notePath).absoluteFilePath()) {
+        return {std::nullopt, *error};
+    }
+    vsp::ensurePrivateFolder(spareFolder);
+    if (!vsp::encodePcmToAac(rawPath, layout, spare, abort)) {
+        vsp::makePrivate(spare);
+        return {spare, {}};
+    }
+    QFile::remove(spare);
+    return {std::nullopt, *error};
 }
 
 /// Why the raw file could not take more samples, in words a person reads in the message.
@@ -69,8 +159,6 @@ QString writeFailureText(int code)
     }
     return vsp::systemError(code);
 }
-
-constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 } // namespace
 
@@ -95,8 +183,8 @@ public:
 
     ~AudioCapture() override { close(); }
 
-    /// Capture thread. Checks that the note can be encoded, then opens the raw file and `device`.
-    void open(const QAudioDevice& device, const QString& rawPath, const Reports& reports)
+    /// Capture thread. Checks that the note can be encoded, then opens the note's raw file and `device`.
+    void open(const QAudioDevice& device, const QString& notePath, const Reports& reports)
     {
         close();
         m_reports = reports;
@@ -121,10 +209,15 @@ public:
             m_reports.failed(QStringLiteral("the microphone's sample format is not supported"), false);
             return;
         }
+        const QString rawPath = rawPathFor(notePath, m_layout);
         m_file.setFileName(rawPath);
         // Unbuffered, so a failed write names its cause; readable by its owner only.
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, kOwnerOnly)) {
-            m_reports.failed(QStringLiteral("cannot write %1: %2").arg(rawPath, m_file.errorString()), false);
+            // The folder, not the raw file's name: the words are shown to the user as well.
+            m_reports.failed(
+                QStringLiteral("the recording could not be written in %1 (%2)")
+                    .arg(QDir::toNativeSeparators(QFileInfo(rawPath).absolutePath()), m_file.errorString()),
+                false);
             return;
         }
         m_source = new QAudioSource(device, format, this);
@@ -161,28 +254,41 @@ public:
         }
     }
 
-    /// Capture thread. Closes the source and encodes the raw file into `notePath` (also after the raw
-    /// file took no more: what it holds is the recording), then removes the raw file. Gives the error,
-    /// or nothing, and the seconds recorded. When the encoding fails, the raw file is kept and the error
-    /// names it: the sound is never thrown away here.
-    std::pair<std::optional<QString>, double> finish(const QString& notePath)
+    /// What finish() made of the recording.
+    struct Finished {
+        std::optional<QString> notePath;
+        /// Why there is no note.
+        QString error;
+        /// Whether the raw samples stay for the next launch (no folder had room for the note).
+        bool rawKept = false;
+        double seconds = 0;
+    };
+
+    /// Capture thread. Closes the source and encodes the raw file into `notePath`, or into the spare
+    /// folder when there is no room for it there (also after the raw file took no more: what it holds is
+    /// the recording), then removes the raw file. When no note could be made, the raw file is kept: the
+    /// sound is never thrown away here.
+    Finished finish(const QString& notePath, const QString& spareFolder)
     {
         const std::lock_guard finishing(m_finishing);
         close();
         const QString rawPath = m_file.fileName();
-        const double seconds = m_layout.sampleRate > 0 ? double(m_frames.load()) / m_layout.sampleRate : 0;
+        Finished result;
+        result.seconds = m_layout.sampleRate > 0 ? double(m_frames.load()) / m_layout.sampleRate : 0;
         if (m_frames.load() == 0) {
             QFile::remove(rawPath);
-            return {QStringLiteral("nothing was recorded"), seconds};
+            result.error = QStringLiteral("nothing was recorded");
+            return result;
         }
-        if (const std::optional<QString> error = vsp::encodePcmToAac(rawPath, m_layout, notePath, &m_abort)) {
-            // A partial note plays nothing; the raw samples are what is left of the recording.
-            QFile::remove(notePath);
-            return {QStringLiteral("%1; what was recorded is kept at %2").arg(*error, rawPath), seconds};
+        const Encoded encoded = encodeWhereThereIsRoom(rawPath, m_layout, notePath, spareFolder, &m_abort);
+        if (encoded.notePath) {
+            QFile::remove(rawPath);
+            result.notePath = encoded.notePath;
+            return result;
         }
-        QFile::remove(rawPath);
-        vsp::makePrivate(notePath);
-        return {std::nullopt, seconds};
+        result.error = encoded.error;
+        result.rawKept = !m_abort.load();
+        return result;
     }
 
     /// Capture thread. Ends the capture and removes its files.
@@ -284,25 +390,40 @@ AudioRecorder::AudioRecorder(QObject* parent) : QObject(parent)
     m_noSound.setInterval(kNoSoundLimitMs);
     connect(&m_noSound, &QTimer::timeout, this, [this] { fail(QStringLiteral("the microphone delivered no sound")); });
     // Quitting skips the destructors of windows that are never closed; a recording left running would
-    // leave its files behind in the recording folder.
-    if (auto* app = QCoreApplication::instance()) {
-        connect(app, &QCoreApplication::aboutToQuit, this, &AudioRecorder::cancel);
-    }
+    // leave its files behind in the recording folder, and its microphone stream on the sound server's
+    // client as that is torn down.
+    vsp::onMediaEnd(this, vsp::MediaStage::Recording, [this] {
+        cancel();
+        endCapture();
+    });
 }
 
 AudioRecorder::~AudioRecorder()
 {
     cancel();
-    if (m_captureThread) {
-        // The capture goes with its thread, closing its source there.
-        m_captureThread->quit();
-        m_captureThread->wait();
+    endCapture();
+}
+
+void AudioRecorder::endCapture()
+{
+    if (!m_captureThread) {
+        return;
     }
+    // The capture goes with its thread, closing its source there.
+    m_captureThread->quit();
+    m_captureThread->wait();
+    delete std::exchange(m_captureThread, nullptr);
+    m_capture = nullptr;
 }
 
 void AudioRecorder::setRecordingFolder(const QString& folder)
 {
     folderOverride() = folder;
+}
+
+void AudioRecorder::setSpareFolder(const QString& folder)
+{
+    spareOverride() = folder;
 }
 
 void AudioRecorder::setInputDevice(const std::optional<QAudioDevice>& device)
@@ -322,16 +443,90 @@ QString AudioRecorder::recordingFolder()
     return base + QStringLiteral("/Vesperlog/recordings");
 }
 
-int AudioRecorder::removeLeftOverRecordings()
+QString AudioRecorder::spareFolder()
 {
-    QDir folder(recordingFolder());
-    int removed = 0;
-    for (const QString& name : folder.entryList({QStringLiteral("vsp-rec-*")}, QDir::Files | QDir::System)) {
-        if (folder.remove(name)) {
-            ++removed;
+    if (!spareOverride().isEmpty()) {
+        return spareOverride();
+    }
+    return JournalStore::storeFolder() + QStringLiteral("/recordings");
+}
+
+AudioRecorder::LeftOvers AudioRecorder::takeLeftOverRecordings()
+{
+    LeftOvers found;
+    for (const QString& path : {recordingFolder(), spareFolder()}) {
+        QDir folder(path);
+        for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("vsp-rec-*")}, QDir::Files | QDir::System)) {
+            if (parseRawPath(file.absoluteFilePath()) || keptNoteSeconds(file.fileName())) {
+                // Raw samples are what was said: kept until they are a note in the journal.
+                if (file.size() > 0) {
+                    found.rawRecordings.append(file.absoluteFilePath());
+                } else {
+                    folder.remove(file.fileName());
+                }
+            } else if (folder.remove(file.fileName()) && file.fileName().endsWith(QStringLiteral(".m4a"))) {
+                ++found.unsavedNotesRemoved;
+            }
         }
     }
-    return removed;
+    return found;
+}
+
+void AudioRecorder::finishLeftOverRecordings(const QStringList& rawPaths, QObject* context, RescueCompletion done)
+{
+    if (rawPaths.isEmpty()) {
+        return;
+    }
+    QPointer<QObject> guard(context);
+    QThreadPool::globalInstance()->start([rawPaths, guard, done = std::move(done), spare = spareFolder()] {
+        QList<Rescued> made;
+        QStringList failures;
+        for (const QString& raw : rawPaths) {
+            if (const std::optional<double> seconds = keptNoteSeconds(raw)) {
+                made.append(Rescued{raw, Recording{raw, *seconds}, QFileInfo(raw).lastModified()});
+                continue;
+            }
+            const auto parsed = parseRawPath(raw);
+            if (!parsed) {
+                continue;
+            }
+            const auto& [notePath, layout] = *parsed;
+            const QFileInfo file(raw);
+            const Encoded encoded = encodeWhereThereIsRoom(raw, layout, notePath, spare, nullptr);
+            if (!encoded.notePath) {
+                vsp::logFailure(QStringLiteral("recording"),
+                                encoded.error + QStringLiteral("; the recording is kept for the next start"));
+                failures.append(encoded.error == QLatin1String("the disk is full") ? encoded.error : QString());
+                continue;
+            }
+            const double seconds =
+                layout.sampleRate > 0 ? double(file.size() / bytesPerFrame(layout)) / layout.sampleRate : 0;
+            made.append(Rescued{raw, Recording{*encoded.notePath, seconds}, file.lastModified()});
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, done, made, failures] {
+                if (guard && done) {
+                    done(made, failures);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+QString AudioRecorder::keepForLater(const QString& notePath, double seconds)
+{
+    if (isKeptForLater(notePath)) {
+        return notePath;
+    }
+    const QString kept = QStringLiteral("%1.kept-%2.m4a").arg(notePath).arg(qint64(std::llround(seconds * 1000.0)));
+    // A rename in the same folder: it needs no room on a full disk.
+    return QFile::rename(notePath, kept) ? kept : notePath;
+}
+
+bool AudioRecorder::isKeptForLater(const QString& notePath)
+{
+    return keptNoteSeconds(notePath).has_value();
 }
 
 double AudioRecorder::levelForPower(double decibels)
@@ -400,7 +595,14 @@ void AudioRecorder::begin(quint64 session)
         // The raw samples are the user's voice: kept out of the shared temporary folder, to the owner.
         vsp::ensurePrivateFolder(recordingFolder());
     }
-    m_path = recordingFolder() + QStringLiteral("/vsp-rec-") + vsp::uuidText(vsp::newUuid()) + QStringLiteral(".m4a");
+    QString folder = recordingFolder();
+    // A recording folder without room would end the recording at its first sound: beside the journal,
+    // on another disk perhaps, there may be room.
+    if (const QStorageInfo disk(folder); disk.isValid() && disk.bytesAvailable() < kLeastRoomBytes) {
+        folder = spareFolder();
+        vsp::ensurePrivateFolder(folder);
+    }
+    m_path = folder + QStringLiteral("/vsp-rec-") + vsp::uuidText(vsp::newUuid()) + QStringLiteral(".m4a");
     // The recorder outlives every call it queues there: its destructor waits for the capture's thread.
     AudioCapture::Reports reports;
     reports.firstSound = [this, session](int rate) {
@@ -423,9 +625,8 @@ void AudioRecorder::begin(quint64 session)
             },
             Qt::QueuedConnection);
     };
-    QMetaObject::invokeMethod(m_capture, [capture = m_capture, device, raw = rawPathFor(m_path), reports] {
-        capture->open(device, raw, reports);
-    });
+    QMetaObject::invokeMethod(
+        m_capture, [capture = m_capture, device, note = m_path, reports] { capture->open(device, note, reports); });
     m_noSound.start();
     m_ticks.start();
 }
@@ -496,14 +697,19 @@ void AudioRecorder::stop(StopCompletion done)
     // right after the save finds it all.
     vsp::warmUpMedia(nullptr, {}, vsp::MediaUse::Playback);
     const quint64 session = m_session;
-    QMetaObject::invokeMethod(m_capture, [this, capture = m_capture, session, path = m_path] {
-        const auto [error, seconds] = capture->finish(path);
+    QMetaObject::invokeMethod(m_capture, [this, capture = m_capture, session, path = m_path, spare = spareFolder()] {
+        const AudioCapture::Finished finished = capture->finish(path, spare);
         QMetaObject::invokeMethod(
-            this, [this, session, error, seconds] { onFinished(session, error, seconds); }, Qt::QueuedConnection);
+            this,
+            [this, session, finished] {
+                onFinished(session, finished.notePath, finished.error, finished.rawKept, finished.seconds);
+            },
+            Qt::QueuedConnection);
     });
 }
 
-void AudioRecorder::onFinished(quint64 session, const std::optional<QString>& error, double seconds)
+void AudioRecorder::onFinished(quint64 session, const std::optional<QString>& notePath, const QString& error,
+                               bool rawKept, double seconds)
 {
     if (session != m_session || m_phase != Phase::Stopping) {
         return;
@@ -512,11 +718,15 @@ void AudioRecorder::onFinished(quint64 session, const std::optional<QString>& er
     StopCompletion done = std::move(m_stopDone);
     m_stopDone = nullptr;
     std::optional<Recording> result;
-    if (error) {
-        vsp::logFailure(QStringLiteral("recording"), *error);
-        Q_EMIT failed(*error);
+    if (notePath) {
+        result = Recording{*notePath, seconds};
+    } else if (rawKept) {
+        vsp::logFailure(QStringLiteral("recording"),
+                        error + QStringLiteral("; what was recorded is kept and made into a note at the next start"));
+        Q_EMIT keptForLater(seconds, error == QLatin1String("the disk is full") ? error : QString());
     } else {
-        result = Recording{m_path, seconds};
+        vsp::logFailure(QStringLiteral("recording"), error);
+        Q_EMIT failed(error);
     }
     m_path.clear();
     if (done) {

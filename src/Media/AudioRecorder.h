@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QAudioDevice>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -16,10 +18,14 @@ class QThread;
 /// while it records, the elapsed time and the input level.
 ///
 /// Every sample the microphone delivers from the first to the stop is kept: the samples are written as
-/// they arrive to a raw file beside the note ("<note>.pcm"), which is encoded when the recording stops.
-/// The clock starts with the first sample, so the elapsed time is the length of what is kept. Both files
-/// are readable by their owner only (0600). When the raw file takes no more (a full disk), the clock stops
-/// there, `cutShort` is raised and a stop keeps everything up to that point.
+/// they arrive to a raw file beside the note ("<note>.<format>-<rate>-<channels>.pcm", so the samples can
+/// be read without the recorder), which is encoded when the recording stops. The clock starts with the
+/// first sample, so the elapsed time is the length of what is kept. Both files are readable by their
+/// owner only (0600). When the raw file takes no more (a full disk), the clock stops there, `cutShort` is
+/// raised and a stop keeps everything up to that point; a recording folder with almost no room at the
+/// start has the recording made in the spare folder instead. A note that cannot be encoded in the recording
+/// folder (a full disk again) is encoded in the spare folder beside the journal; when that fails too the
+/// raw file stays, `keptForLater` says so, and the next launch finishes it (finishLeftOverRecordings).
 ///
 /// This desktop has no per-app microphone permission: `permissionDenied` is raised when there is no input
 /// device or the one there cannot be opened. Every change is made and signalled on the GUI thread.
@@ -60,7 +66,8 @@ public:
     /// complete (about a second per five minutes recorded) with the file and the length of what was
     /// recorded; with nothing when there was no recording (a stop while still starting), when the file
     /// could not be made, or when it holds nothing (those failures print "Vesperlog: recording failed —
-    /// …" and raise `failed`; when the encoding failed, the raw file is kept and the reason names it).
+    /// …" and raise `failed`). When no folder has room for the note, the raw samples stay for the next
+    /// launch and `keptForLater` is raised instead of `failed`.
     /// `isRecording` is false as soon as this returns.
     void stop(StopCompletion done);
     /// Ends the recording under way and deletes its files; nothing when idle. A stop() still finishing
@@ -89,9 +96,43 @@ public:
     /// exist.
     static void setRecordingFolder(const QString& folder);
     static QString recordingFolder();
-    /// Removes the files of recordings an earlier run left in the recording folder (it ended while
-    /// recording) and returns how many. Only at launch, before anything records.
-    static int removeLeftOverRecordings();
+    /// Where a note is encoded when the recording folder has no room for it: by default the folder
+    /// "recordings" beside the journal's files (JournalStore::storeFolder()), made 0700 when first used.
+    static void setSpareFolder(const QString& folder);
+    static QString spareFolder();
+
+    /// Marks a finished note (a file this recorder made) as one the user was told is kept: the next
+    /// launch saves it as a new entry instead of removing it as unsaved. Gives the note's new path (the
+    /// same when it cannot be renamed or was marked already).
+    static QString keepForLater(const QString& notePath, double seconds);
+    static bool isKeptForLater(const QString& notePath);
+
+    /// What an earlier run left in the recording and spare folders, as takeLeftOverRecordings() found it.
+    struct LeftOvers {
+        /// Finished notes handed to a window and never saved with an entry (the app ended first): removed.
+        int unsavedNotesRemoved = 0;
+        /// Raw samples of recordings that were never made into a note (the app ended while recording, or
+        /// no folder had room), and notes marked with keepForLater(): kept, for finishLeftOverRecordings().
+        QStringList rawRecordings;
+    };
+    /// Removes the unsaved notes and the empty raw files an earlier run left behind, and lists the raw
+    /// recordings that hold sound. Only at launch, before anything records.
+    static LeftOvers takeLeftOverRecordings();
+    /// A raw recording made into a note at launch: the raw file (still there; the caller removes it once
+    /// the note is safely in the journal, or removes the note to keep the raw file for the next launch).
+    /// For a note kept with keepForLater(), `rawPath` is the note's own path.
+    struct Rescued {
+        QString rawPath;
+        Recording note;
+        /// When the recording ended (the raw file's last change).
+        QDateTime recordedAt;
+    };
+    /// Finishes each raw recording of `rawPaths` into a note, on a worker thread (about a second per five
+    /// minutes of sound), where recordings go or else in the spare folder. `done` receives, on the GUI
+    /// thread and unless `context` is gone first, the notes made and why the others could not be (empty
+    /// reasons: none failed; "the disk is full" where that is the cause); those keep their raw files.
+    using RescueCompletion = std::function<void(const QList<Rescued>& made, const QStringList& failures)>;
+    static void finishLeftOverRecordings(const QStringList& rawPaths, QObject* context, RescueCompletion done);
     /// The microphone recordings use: the system's default input unless a test chose one (a null device
     /// stands for a machine without a microphone); std::nullopt restores the default.
     static void setInputDevice(const std::optional<QAudioDevice>& device);
@@ -108,6 +149,10 @@ Q_SIGNALS:
     /// The recording can take no more for `reason` ("the disk is full"): it still runs, its clock
     /// stopped, and a stop() keeps what was recorded up to here.
     void cutShort(const QString& reason);
+    /// The recording ended, but no note could be made of it (`reason`: "the disk is full", or empty when
+    /// the cause is something else): its `seconds` of raw samples are kept and the next launch makes them
+    /// into a note.
+    void keptForLater(double seconds, const QString& reason);
 
 private:
     enum class Phase { Idle, Starting, Recording, Stopping };
@@ -116,7 +161,10 @@ private:
     void begin(quint64 session);
     void onFirstSound(quint64 session, int sampleRate);
     void onCaptureFailed(quint64 session, const QString& reason, bool denied);
-    void onFinished(quint64 session, const std::optional<QString>& error, double seconds);
+    void onFinished(quint64 session, const std::optional<QString>& notePath, const QString& error, bool rawKept,
+                    double seconds);
+    /// Ends the capture and its thread (with the microphone's stream); the next start makes new ones.
+    void endCapture();
     void fail(const QString& reason);
     void tick();
     /// Stops the ticks and publishes the idle state.

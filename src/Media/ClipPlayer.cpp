@@ -1,5 +1,7 @@
 #include "Media/ClipPlayer.h"
 
+#include "Media/MediaEnvironment.h"
+
 #include <QAudioOutput>
 #include <QFileInfo>
 #include <QMediaPlayer>
@@ -12,6 +14,7 @@ ClipPlayer::ClipPlayer(const QString& path, QObject* parent) : QObject(parent), 
 {
     m_ticks.setInterval(50);
     connect(&m_ticks, &QTimer::timeout, this, &ClipPlayer::tick);
+    vsp::onMediaEnd(this, vsp::MediaStage::Playback, [this] { release(); });
 }
 
 ClipPlayer::~ClipPlayer()
@@ -94,6 +97,19 @@ void ClipPlayer::dropPlayer()
         m_player->disconnect(this);
         m_player->deleteLater();
         m_player = nullptr;
+        m_output = nullptr;
+    }
+    setPlaying(false);
+}
+
+void ClipPlayer::release()
+{
+    m_ticks.stop();
+    if (m_player) {
+        // Now, not later: the application may be ending, and the sound server's client with it.
+        m_player->disconnect(this);
+        m_player->stop();
+        delete m_player.data();
         m_output = nullptr;
     }
     setPlaying(false);

@@ -24,6 +24,9 @@ public:
 
     void play();
     void pause();
+    /// Stops and frees the media player and its output at once (the position is forgotten); the next
+    /// play() opens the file again. Also run as the application ends (vsp::endMedia).
+    void release();
 
     bool isPlaying() const { return m_isPlaying; }
     /// Played fraction 0...1, refreshed every 50 ms while playing; kept on pause, 0 after the end.

@@ -235,4 +235,50 @@ void setMediaWarmUpDelay(int milliseconds)
     g_warmUpDelayMs = std::max(0, milliseconds);
 }
 
+namespace {
+
+struct MediaEnd {
+    QPointer<QObject> owner;
+    MediaStage stage;
+    std::function<void()> end;
+};
+
+QList<MediaEnd>& mediaEnds()
+{
+    static QList<MediaEnd> ends;
+    return ends;
+}
+
+} // namespace
+
+void onMediaEnd(QObject* owner, MediaStage stage, std::function<void()> end)
+{
+    QList<MediaEnd>& ends = mediaEnds();
+    ends.removeIf([](const MediaEnd& e) { return !e.owner; });
+    ends.append(MediaEnd{owner, stage, std::move(end)});
+    static bool connected = false;
+    if (QCoreApplication* app = QCoreApplication::instance(); app && !connected) {
+        connected = true;
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, &endMedia);
+        // Also as the application object goes, for a process that never ran its event loop (tests) or
+        // left it without quitting.
+        qAddPostRoutine(&endMedia);
+    }
+}
+
+void endMedia()
+{
+    // A copy: ending one object may destroy or make others. Each stays registered while its owner lives,
+    // as a later use makes new sound objects.
+    mediaEnds().removeIf([](const MediaEnd& e) { return !e.owner; });
+    QList<MediaEnd> ends = mediaEnds();
+    std::stable_sort(ends.begin(), ends.end(),
+                     [](const MediaEnd& a, const MediaEnd& b) { return int(a.stage) < int(b.stage); });
+    for (const MediaEnd& e : std::as_const(ends)) {
+        if (e.owner && e.end) {
+            e.end();
+        }
+    }
+}
+
 } // namespace vsp

@@ -39,4 +39,20 @@ void warmUpMediaSoon(MediaUse use, const QWidget* shown);
 /// How long warmUpMediaSoon waits, in milliseconds (2,000 unless changed; tests choose 0).
 void setMediaWarmUpDelay(int milliseconds);
 
+/// The order in which endMedia() ends sound objects: the microphone's streams first (nothing is recorded
+/// into a file being finished), then playback, then decoding.
+enum class MediaStage { Recording, Playback, Decoding };
+
+/// Has endMedia() call `end` in `stage`, on the GUI thread, for as long as `owner` lives; `end` stops the
+/// owner's sound objects and frees them (a later use may make new ones). The first call made while an
+/// application object exists has endMedia() run when it is about to quit and again as it is destroyed.
+void onMediaEnd(QObject* owner, MediaStage stage, std::function<void()> end);
+
+/// Ends every sound object of the process, stage by stage, so that the sound server's client
+/// (PulseAudio's main loop, which Qt Multimedia and GStreamer end as the process ends) is torn down with
+/// no stream of ours left on it. Waits for nothing else: the application object waits for the thread
+/// pool's work (the warm-up, encodings) as it goes, and a Quit is not held up by it here. Runs when the
+/// application is about to quit and as the application object is destroyed (see onMediaEnd). GUI thread.
+void endMedia();
+
 } // namespace vsp

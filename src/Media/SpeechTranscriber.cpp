@@ -1,5 +1,6 @@
 #include "Media/SpeechTranscriber.h"
 
+#include "Media/MediaEnvironment.h"
 #include "Media/SpeechLibrary.h"
 
 #include <QAudioDecoder>
@@ -236,6 +237,10 @@ public:
         connect(&m_decoder, &QAudioDecoder::finished, this, [this] { recognise(); });
         connect(&m_decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), this,
                 [this](QAudioDecoder::Error) { finish(std::nullopt); });
+        vsp::onMediaEnd(this, vsp::MediaStage::Decoding, [this] {
+            m_decoder.stop();
+            finish(std::nullopt);
+        });
         m_decoder.start();
     }
 

@@ -161,16 +161,16 @@ public:
     void addEntry(const JournalEntry& entry);
     /// Adds a new entry with the attachments written for it: copies each image file (a local path)
     /// into images/<entry id>/ and each voice note's recording into audio/<entry id>/, records the
-    /// stored names in the entry in the given order, deletes each copied recording, then adds the entry
-    /// as addEntry() does. An image that attachImageFile() refuses is left out after its "Vesperlog:
+    /// stored names in the entry in the given order, adds the entry as addEntry() does, then deletes each
+    /// copied recording. An image that attachImageFile() refuses is left out after its "Vesperlog:
     /// image save failed — …" line; a recording that cannot be copied stays where it is and
     /// "Vesperlog: voice note attach failed — recording kept at <path>" says where; `keptVoiceNotes`,
     /// when given, receives those notes in the given order.
     ///
     /// `complete`, when given, sees the entry once its attachments are stored and may still change it
-    /// (a name that depends on what was stored); when it returns false the entry is not added and the
-    /// files stored for it are deleted (recordings not copied stay where they are all the same). Returns
-    /// the entry as stored, or as completed when it was not added.
+    /// (a name that depends on what was stored); when it returns false the entry is not added, the
+    /// files stored for it are deleted and every recording stays where it is. Returns the entry as
+    /// stored, or as completed when it was not added.
     using CompleteNewEntry = std::function<bool(JournalEntry& entry)>;
     JournalEntry addNewEntry(JournalEntry entry, const QStringList& imagePaths, const QList<PendingAudio>& voiceNotes,
                              QList<PendingAudio>* keptVoiceNotes = nullptr, const CompleteNewEntry& complete = {});

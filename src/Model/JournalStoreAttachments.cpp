@@ -154,17 +154,31 @@ std::optional<QString> JournalStore::storeAudio(const QString& sourcePath, const
     return name;
 }
 
-std::optional<AudioClip> JournalStore::attachVoiceNote(const PendingAudio& note, const QUuid& entryID)
+namespace {
+
+/// Copies the note's recording into the entry's audio folder and gives its clip; the recording stays
+/// where it is either way.
+std::optional<AudioClip> copyVoiceNote(JournalStore& store, const PendingAudio& note, const QUuid& entryID)
 {
-    const auto name = storeAudio(note.path, entryID);
+    const auto name = store.storeAudio(note.path, entryID);
     if (!name) {
         // The recording is the only copy of what was said: it stays where it is, and the user can find
         // it from this line.
         vsp::logFailure(QStringLiteral("voice note attach"), QStringLiteral("recording kept at %1").arg(note.path));
         return std::nullopt;
     }
-    QFile::remove(note.path);
     return AudioClip{vsp::newUuid(), *name, note.duration, note.transcript};
+}
+
+} // namespace
+
+std::optional<AudioClip> JournalStore::attachVoiceNote(const PendingAudio& note, const QUuid& entryID)
+{
+    std::optional<AudioClip> clip = copyVoiceNote(*this, note, entryID);
+    if (clip) {
+        QFile::remove(note.path);
+    }
+    return clip;
 }
 
 void JournalStore::deleteImage(const QString& filename, const QUuid& entryID)
@@ -196,19 +210,26 @@ JournalEntry JournalStore::addNewEntry(JournalEntry entry, const QStringList& im
             entry.imageFilenames.append(*name);
         }
     }
+    QStringList copied;
     for (const PendingAudio& pending : voiceNotes) {
-        if (const auto clip = attachVoiceNote(pending, entry.id)) {
+        if (const auto clip = copyVoiceNote(*this, pending, entry.id)) {
             entry.audioClips.append(*clip);
+            copied.append(pending.path);
         } else if (keptVoiceNotes) {
             keptVoiceNotes->append(pending);
         }
     }
     if (complete && !complete(entry)) {
-        // No entry will name these files: no orphans, and no empty folders left behind.
+        // No entry will name these files: no orphans, and no empty folders left behind. The recordings
+        // themselves stay: the caller still holds them.
         deleteAllImages(entry.id);
         deleteAllAudio(entry.id);
         return entry;
     }
     addEntry(entry);
+    // Only now: until the entry names the copies, the recordings are the only ones.
+    for (const QString& path : std::as_const(copied)) {
+        QFile::remove(path);
+    }
     return m_entries.first();
 }

@@ -277,23 +277,78 @@ void AppTest::firstLaunch_usesDefaultsAndWritesNothing()
     QCOMPARE(app.updater().phase(), Updater::Phase::Idle);
 }
 
-void AppTest::leftOverRecording_isRemovedAndTold()
+void AppTest::leftOverRecording_isSavedOrRemovedAndTold_data()
 {
-    // The raw samples of a recording the app was killed in.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<bool>("journalFull");
+    // A finished note handed to New Entry, and the app ended before the entry was saved.
+    QTest::newRow("unsaved note") << QStringLiteral("vsp-rec-0F8FAD5B-D9CB-469F-A165-70867728950E.m4a") << 0 << 0.0
+                                  << QStringLiteral("A voice note recorded for a new entry was not saved before "
+                                                    "Vesperlog last ended; it was removed.")
+                                  << false;
+    // The raw samples of a recording the app was killed in, or that no disk had room to finish.
+    QTest::newRow("raw samples") << QStringLiteral("vsp-rec-0F8FAD5B-D9CB-469F-A165-70867728950E.m4a.S16LE-44100-1.pcm")
+                                 << 1 << 0.5
+                                 << QStringLiteral("A voice note kept when Vesperlog last ended is now saved as a new "
+                                                   "entry, “Voice Note”.")
+                                 << false;
+    // A note whose save New Entry refused (the journal's disk was full), and the window closed.
+    QTest::newRow("kept note") << QStringLiteral("vsp-rec-0F8FAD5B-D9CB-469F-A165-70867728950E.m4a.kept-9250.m4a") << 1
+                               << 9.25
+                               << QStringLiteral("A voice note kept when Vesperlog last ended is now saved as a new "
+                                                 "entry, “Voice Note”.")
+                               << false;
+    // Still no room in the journal: the samples stay for the next launch, and no note made of them.
+    QTest::newRow("journal full") << QStringLiteral(
+        "vsp-rec-0F8FAD5B-D9CB-469F-A165-70867728950E.m4a.S16LE-44100-1.pcm")
+                                  << 0 << 0.0
+                                  << QStringLiteral("A voice note kept when Vesperlog last ended could not be saved "
+                                                    "yet because the disk is full. Nothing is lost: Vesperlog tries "
+                                                    "again the next time it starts.")
+                                  << true;
+}
+
+void AppTest::leftOverRecording_isSavedOrRemovedAndTold()
+{
+    QFETCH(QString, name);
+    QFETCH(int, entries);
+    QFETCH(double, seconds);
+    QFETCH(QString, told);
+    QFETCH(bool, journalFull);
     const QString folder = AudioRecorder::recordingFolder();
     QVERIFY(folder.startsWith(vsp::test::testHome()));
     QVERIFY(QDir().mkpath(folder));
-    fixtures::writeFile(folder + QStringLiteral("/vsp-rec-0F8FAD5B-D9CB-469F-A165-70867728950E.m4a.pcm"), "samples");
-    vsp::test::StdoutCapture out;
+    // Half a second of a quiet 16-bit ramp.
+    QByteArray samples(44100, '\0');
+    for (qsizetype i = 0; i + 1 < samples.size(); i += 2) {
+        samples[i] = char(i % 251);
+    }
+    fixtures::writeFile(folder + u'/' + name, samples);
+    std::unique_ptr<vsp::test::SmallDisk> disk;
+    if (journalFull) {
+        // The journal's audio folder and the spare folder for notes, on one full disk.
+        disk = std::make_unique<vsp::test::SmallDisk>(JournalStore::storeFolder(), 128);
+        if (!disk->mounted()) {
+            QSKIP("mounting a small tmpfs was refused (needs root)");
+        }
+        disk->fillLeaving(0);
+    }
     VesperlogApp::Options options = VesperlogApp::Options::withoutDesktop();
     VesperlogApp app(options);
-    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
-    QCOMPARE(
-        out.lines().filter(QStringLiteral("recording")),
-        QStringList{QStringLiteral("Vesperlog: a recording left unfinished when Vesperlog last ended was removed")});
-    QCOMPARE(app.mainWindow()->contentView()->entryList()->banner()->messages(),
-             QStringList{QStringLiteral("A voice note was being recorded when Vesperlog last ended; it could not be "
-                                        "finished and was removed.")});
+    JournalBanner* banner = app.mainWindow()->contentView()->entryList()->banner();
+    QTRY_COMPARE_WITH_TIMEOUT(banner->messages(), QStringList{told}, 30'000);
+    QCOMPARE(app.store().entries().size(), entries);
+    if (entries > 0) {
+        const JournalEntry& saved = app.store().entries().first();
+        QCOMPARE(saved.title, QStringLiteral("Voice Note"));
+        QCOMPARE(saved.audioClips.size(), 1);
+        QCOMPARE(saved.audioClips.first().duration, seconds);
+        QVERIFY(QFileInfo(*JournalStore::audioFilePath(saved.id, saved.audioClips.first().filename)).size() > 0);
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::Files), journalFull ? QStringList{name} : QStringList());
 }
 
 void AppTest::exportImport_runOncePerRequest_withMainWindowClosed_data()

@@ -12,7 +12,8 @@ private Q_SLOTS:
     void init();
 
     void firstLaunch_usesDefaultsAndWritesNothing();
-    void leftOverRecording_isRemovedAndTold();
+    void leftOverRecording_isSavedOrRemovedAndTold_data();
+    void leftOverRecording_isSavedOrRemovedAndTold();
     void exportImport_runOncePerRequest_withMainWindowClosed_data();
     void exportImport_runOncePerRequest_withMainWindowClosed();
     void exportImport_doNothingWhileLocked_data();

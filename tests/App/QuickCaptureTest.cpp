@@ -354,7 +354,9 @@ void QuickCaptureTest::recordingTheJournalCannotTake_isKeptAndSaidSo()
     QCOMPARE(journal.first().title, QStringLiteral("Quick Note"));
     QCOMPARE(view->bodyText(), QString());
     QCOMPARE(view->pendingAudio().size(), 1);
-    QCOMPARE(fixtures::readFile(precious), QByteArray("only copy"));
+    // Marked kept, so an app that ends first saves it at the next launch.
+    QVERIFY(AudioRecorder::isKeptForLater(view->pendingAudio().first().path));
+    QCOMPARE(fixtures::readFile(view->pendingAudio().first().path), QByteArray("only copy"));
     QVERIFY(c.panel()->isVisible());
     QVERIFY(parts::keptRecordingsLabel(view)->isVisible());
 

@@ -26,6 +26,7 @@
 #include "Editor/VesperlogTextView.h"
 #include "Media/AudioClipRow.h"
 #include "Media/AudioRecordControl.h"
+#include "Media/AudioRecorder.h"
 #include "Media/ImagePickerButton.h"
 #include "Media/LocationWeatherManager.h"
 #include "Media/SpeechTranscriber.h"
@@ -953,8 +954,25 @@ void ComposeViewTest::voiceNotes_transcriptFindsItsNoteAndClosingDeletesRecordin
     QVERIFY(!QFile::exists(two));
 }
 
+void ComposeViewTest::voiceNote_whoseCopyFails_keepsRecordingAndNamesIt_data()
+{
+    QTest::addColumn<bool>("fullDisk");
+    QTest::addColumn<QString>("notified");
+    QTest::newRow("journal's disk full")
+        << true
+        << QStringLiteral("The entry was not saved: its voice note could not be copied into the journal because the "
+                          "disk is full. Everything is kept here. Free some space and save again, or remove the voice "
+                          "note to save without it.");
+    QTest::newRow("audio folder blocked")
+        << false
+        << QStringLiteral("The entry was not saved: its voice note could not be copied into the journal. Everything "
+                          "is kept here. Save again, or remove the voice note to save without it.");
+}
+
 void ComposeViewTest::voiceNote_whoseCopyFails_keepsRecordingAndNamesIt()
 {
+    QFETCH(bool, fullDisk);
+    QFETCH(QString, notified);
     QTemporaryDir dir;
     const QString good = writeFile(dir.path() + QStringLiteral("/good.m4a"), "audio");
     Fixture f;
@@ -969,27 +987,53 @@ void ComposeViewTest::voiceNote_whoseCopyFails_keepsRecordingAndNamesIt()
     QVERIFY(QFile::exists(JournalStore::audioDirectory(entry.id) + u'/' + entry.audioClips.first().filename));
     QVERIFY(!QFile::exists(good));
 
-    // No folder can be made for the copy: the audio folder's place is taken by a file.
     const QString audioBase = JournalStore::storeFolder() + QStringLiteral("/audio");
-    QDir(audioBase).removeRecursively();
-    writeFile(audioBase, "in the way");
+    std::unique_ptr<test::SmallDisk> disk;
+    if (fullDisk) {
+        disk = std::make_unique<test::SmallDisk>(audioBase, 64);
+        if (!disk->mounted()) {
+            QSKIP("mounting a small tmpfs was refused (needs root)");
+        }
+        disk->fillLeaving(0);
+    } else {
+        // No folder can be made for the copy: the audio folder's place is taken by a file.
+        QDir(audioBase).removeRecursively();
+        writeFile(audioBase, "in the way");
+    }
     const QString precious = writeFile(dir.path() + QStringLiteral("/precious.m4a"), "only copy");
     view = f.open();
     view->addRecording(precious, 9);
     QTest::keyClicks(parts::titleField(view), QStringLiteral("Copy fails"));
     test::StdoutCapture out;
     view->saveEntry();
+    // Nothing is saved and nothing leaves the form: the user is told there, and the line names the file.
     const QStringList lines = out.lines();
-    entry = f.store().entries().first();
-    QCOMPARE(entry.title, QStringLiteral("Copy fails"));
-    QVERIFY(entry.audioClips.isEmpty());
-    QVERIFY(QFile::exists(precious));
-    QVERIFY(!f.window()->isVisible());
-    QVERIFY(QFile::exists(precious));
+    QCOMPARE(f.store().entries().size(), 1);
+    QVERIFY(f.window()->isVisible());
+    QCOMPARE(view->title(), QStringLiteral("Copy fails"));
+    QCOMPARE(view->pendingAudio().size(), 1);
+    // Marked kept, so neither a close nor a crash now loses it.
+    const QString kept = view->pendingAudio().first().path;
+    QVERIFY(AudioRecorder::isKeptForLater(kept));
+    QCOMPARE(fixtures::readFile(kept), QByteArray("only copy"));
+    auto* notice = view->findChild<QLabel*>(QStringLiteral("voiceNoteNotice"));
+    QVERIFY(notice && notice->isVisible());
+    QCOMPARE(notice->text(), notified);
     const qsizetype naming =
         std::count_if(lines.cbegin(), lines.cend(), [&](const QString& line) { return line.contains(precious); });
     QCOMPARE(naming, qsizetype(1));
-    QVERIFY(lines.filter(QStringLiteral("Vesperlog: audio store failed — ")).size() == 1);
+    QCOMPARE(lines.filter(QStringLiteral("Vesperlog: audio store failed — ")).size(), 1);
+
+    // Room made, the same form saves with its note.
+    disk.reset();
+    QFile::remove(audioBase);
+    view->saveEntry();
+    QCOMPARE(f.store().entries().size(), 2);
+    entry = f.store().entries().first();
+    QCOMPARE(entry.title, QStringLiteral("Copy fails"));
+    QCOMPARE(entry.audioClips.size(), 1);
+    QVERIFY(!QFile::exists(kept));
+    QVERIFY(!f.window()->isVisible());
 }
 
 void ComposeViewTest::weather_fromAnEarlierOpening_isDropped()

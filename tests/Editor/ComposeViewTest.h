@@ -37,6 +37,7 @@ private Q_SLOTS:
     void pickedImages_missingOneIsLeftOut();
     void pickedImages_refusedOnesAreToldAtOnce();
     void voiceNotes_transcriptFindsItsNoteAndClosingDeletesRecordings();
+    void voiceNote_whoseCopyFails_keepsRecordingAndNamesIt_data();
     void voiceNote_whoseCopyFails_keepsRecordingAndNamesIt();
     void weather_fromAnEarlierOpening_isDropped();
     void weather_stalledForecast_timesOutOnceWhileTheWindowWorks();

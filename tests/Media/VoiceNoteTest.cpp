@@ -15,6 +15,7 @@
 #include "Media/RecordingWaveform.h"
 #include "Media/SpeechLibrary.h"
 #include "Media/SpeechTranscriber.h"
+#include "Model/ClipDuration.h"
 #include "Model/JournalStore.h"
 #include "Model/Uuid.h"
 #include "Theme/Glass.h"
@@ -27,9 +28,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMediaPlayer>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -42,6 +45,7 @@
 #include <limits>
 #include <memory>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
@@ -106,6 +110,7 @@ void VoiceNoteTest::init()
 void VoiceNoteTest::cleanup()
 {
     vsp::setAacEncoderName({});
+    AudioRecorder::setSpareFolder({});
     AudioRecorder::setRecordingFolder({});
     AudioRecorder::setInputDevice(std::nullopt);
     for (const QString& name : recordingsIn(m_recordings.path())) {
@@ -460,6 +465,104 @@ void VoiceNoteTest::control_fullDisk_keepsWhatWasRecordedAndSaysSo()
     QCOMPARE(recordingsIn(m_recordings.path()), QStringList{QFileInfo(path).fileName()});
 }
 
+void VoiceNoteTest::control_diskFillsUp_keepsTheRecording_data()
+{
+    QTest::addColumn<bool>("journalHasRoom");
+    QTest::addColumn<bool>("fullAtStart");
+    // The note is made beside the journal and handed over.
+    QTest::newRow("journal has room") << true << false;
+    // No note can be made anywhere: the raw samples stay, and the next launch makes the note.
+    QTest::newRow("journal full too") << false << false;
+    // Recorded beside the journal from the start, and stopped by the user.
+    QTest::newRow("full before the start") << true << true;
+}
+
+void VoiceNoteTest::control_diskFillsUp_keepsTheRecording()
+{
+    REQUIRE_SOUND_SERVER();
+    QFETCH(bool, journalHasRoom);
+    QFETCH(bool, fullAtStart);
+    const QString cache = m_recordings.filePath(QStringLiteral("disk"));
+    // About 2.5 s of 16-bit mono sound at 44,100 Hz.
+    vsp::test::SmallDisk disk(cache, 224);
+    if (!disk.mounted()) {
+        QSKIP("mounting a small tmpfs was refused (needs root)");
+    }
+    AudioRecorder::setRecordingFolder(cache);
+    const QString spare =
+        journalHasRoom ? m_recordings.filePath(QStringLiteral("spare")) : cache + QStringLiteral("/spare");
+    AudioRecorder::setSpareFolder(spare);
+    const QString tone = m_recordings.filePath(QStringLiteral("tone.wav"));
+    QVERIFY(vsp::test::writeTone(tone, 8));
+    QString path;
+    double duration = -1;
+    AudioRecordControl control([&](const QString& p, double d) {
+        path = p;
+        duration = d;
+    });
+    control.show();
+    const std::unique_ptr<QProcess> player(vsp::test::playIntoSpeaker(tone));
+    const auto endSpeaker = qScopeGuard([&] {
+        if (player) {
+            player->kill();
+            player->waitForFinished();
+        }
+    });
+    if (fullAtStart) {
+        disk.fillLeaving(0);
+        control.startRecording();
+        QTRY_VERIFY_WITH_TIMEOUT(control.recorder()->elapsed() >= 1.0, 30'000);
+        control.stopAndSave();
+        QTRY_VERIFY_WITH_TIMEOUT(!path.isEmpty(), 30'000);
+        QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(spare).absoluteFilePath());
+        QVERIFY(duration >= 1.0);
+        QVERIFY(!control.failureMessage());
+        return;
+    }
+    control.startRecording();
+    QTRY_VERIFY_WITH_TIMEOUT(!control.recorder()->isBusy() && control.failureMessage(), 30'000);
+    const QString text = control.failureMessage()->text();
+    AudioRecorder::setSpareFolder({});
+    const double seconds = control.recorder()->elapsed();
+    QVERIFY2(seconds > 1.0, qPrintable(QString::number(seconds)));
+    const QString cut = QStringLiteral("The recording stopped at %1 because the disk is full. Everything up to then is "
+                                       "kept.")
+                            .arg(formatClipDuration(seconds));
+    if (journalHasRoom) {
+        QCOMPARE(control.failureMessage()->objectName(), QStringLiteral("recordingCut"));
+        QCOMPARE(text, cut);
+        QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(spare).absoluteFilePath());
+        QCOMPARE(duration, seconds);
+        const std::optional<vsp::test::Mp4Audio> format = vsp::test::probeMp4Audio(path);
+        QVERIFY(format);
+        QVERIFY2(std::abs(format->seconds - duration) < 0.2, qPrintable(QString::number(format->seconds)));
+        QCOMPARE(recordingsIn(cache), QStringList());
+        return;
+    }
+    QCOMPARE(control.failureMessage()->objectName(), QStringLiteral("recordingKept"));
+    QCOMPARE(text, cut + QStringLiteral(" It becomes a voice note in a new entry the next time Vesperlog starts."));
+    QVERIFY(path.isEmpty());
+    // The next launch, with room made: the note is finished from what was kept.
+    QCOMPARE(::mount("tmpfs", QFile::encodeName(cache).constData(), "tmpfs", MS_REMOUNT, "size=4096k"), 0);
+    const AudioRecorder::LeftOvers leftOvers = AudioRecorder::takeLeftOverRecordings();
+    QCOMPARE(leftOvers.rawRecordings.size(), 1);
+    QCOMPARE(leftOvers.unsavedNotesRemoved, 0);
+    std::optional<QList<AudioRecorder::Rescued>> made;
+    AudioRecorder::finishLeftOverRecordings(leftOvers.rawRecordings, this,
+                                            [&](const QList<AudioRecorder::Rescued>& m, const QStringList& failures) {
+                                                QCOMPARE(failures, QStringList());
+                                                made = m;
+                                            });
+    QTRY_VERIFY_WITH_TIMEOUT(made, 30'000);
+    QCOMPARE(made->size(), 1);
+    QVERIFY2(std::abs(made->first().note.duration - seconds) < 0.06,
+             qPrintable(QString::number(made->first().note.duration)));
+    const std::optional<vsp::test::Mp4Audio> format = vsp::test::probeMp4Audio(made->first().note.path);
+    QVERIFY(format);
+    QVERIFY2(std::abs(format->seconds - seconds) < 0.2, qPrintable(QString::number(format->seconds)));
+    QVERIFY(QFileInfo::exists(made->first().rawPath));
+}
+
 void VoiceNoteTest::control_stopWhileStarting_saysNothingWasRecorded()
 {
     REQUIRE_SOUND_SERVER();
@@ -537,6 +640,10 @@ void VoiceNoteTest::quitting_whileRecording_keepsNoFile()
     REQUIRE_SOUND_SERVER();
     QFETCH(bool, savePressed);
     int handed = 0;
+    const QString tone = m_recordings.filePath(QStringLiteral("tone.wav"));
+    QVERIFY(vsp::test::writeTone(tone, 8));
+    ClipPlayer clip(tone);
+    clip.play();
     AudioRecordControl control([&](const QString&, double) { ++handed; });
     control.show();
     QTest::mouseClick(control.voiceButton(), Qt::LeftButton);
@@ -552,6 +659,11 @@ void VoiceNoteTest::quitting_whileRecording_keepsNoFile()
     QVERIFY(!control.recorder()->isRecording());
     QVERIFY(!control.recorder()->isBusy());
     QCOMPARE(recordingsIn(m_recordings.path()), QStringList());
+    // No stream is left on the sound server's client, which the process ends next: the microphone's
+    // (with its thread) and the player's are gone.
+    QVERIFY(!control.recorder()->findChild<QThread*>());
+    QVERIFY(!clip.findChild<QMediaPlayer*>());
+    QVERIFY(!clip.isPlaying());
     // A recording the user never kept is not handed to the window as if it were, not even later.
     QCoreApplication::processEvents();
     QCOMPARE(handed, 0);

@@ -37,6 +37,8 @@ private Q_SLOTS:
     void recorder_thatCannotWrite_printsFailureAndHandsOverNothing();
     void recorder_filesArePrivate_outOfTheSharedTemporaryFolder();
     void control_fullDisk_keepsWhatWasRecordedAndSaysSo();
+    void control_diskFillsUp_keepsTheRecording_data();
+    void control_diskFillsUp_keepsTheRecording();
     void control_stopWhileStarting_saysNothingWasRecorded();
     void control_discardOrDestroy_removesRecording();
     void control_withoutMicrophone_alertsEveryPress();

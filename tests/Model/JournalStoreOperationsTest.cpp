@@ -136,6 +136,8 @@ void JournalStoreOperationsTest::addNewEntry_refusedWhenComplete_storesNothing()
     QVERIFY(!QFile::exists(entriesPath()));
     QVERIFY(!QFileInfo::exists(JournalStore::imagesBasePath() + u'/' + vsp::uuidText(given.id)));
     QVERIFY(!QFileInfo::exists(JournalStore::audioBasePath() + u'/' + vsp::uuidText(given.id)));
+    // Its copy gone, the recording is the only one left: it stays for the caller.
+    QCOMPARE(readFile(recording), QByteArray("voice"));
 }
 
 void JournalStoreOperationsTest::addNewEntry_announcesAfterSaving_withNothingToWriteBack()

@@ -13,6 +13,7 @@
 #include "Editor/SelectionState.h"
 #include "Editor/VesperlogTextView.h"
 #include "Media/AudioRecordControl.h"
+#include "Media/AudioRecorder.h"
 #include "Media/ImagePickerButton.h"
 #include "Media/LocationWeatherManager.h"
 #include "Media/SpeechTranscriber.h"
@@ -50,6 +51,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QShortcut>
+#include <QStorageInfo>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -59,6 +61,10 @@ using vsp::Color;
 namespace compose = vsp::compose;
 
 namespace {
+
+/// Room a disk needs beyond a file's size to take a copy of it (the file system's own blocks): with less
+/// free, a refused copy is put down to a full disk.
+constexpr qint64 kRoomToSpareBytes = 64 * 1024;
 
 void setTextColor(QWidget* widget, const QColor& color)
 {
@@ -159,6 +165,14 @@ ComposeView::ComposeView(JournalStore& store, AppSettings& settings, MoodStore& 
     audioPadded->hide();
     m_audioSlot = new TransitionSlot(audioPadded, rise, vsp::Spring{0.3, 1.0}, this);
     layout->addWidget(m_audioSlot);
+    // Why a save was refused for its voice notes: told beside them and the Save button.
+    m_voiceNotice = new QLabel(this);
+    m_voiceNotice->setObjectName(QStringLiteral("voiceNoteNotice"));
+    m_voiceNotice->setWordWrap(true);
+    m_voiceNotice->setFont(vsp::fonts::system(12));
+    m_voiceNotice->setContentsMargins(28, 8, 28, 0);
+    m_voiceNotice->hide();
+    layout->addWidget(m_voiceNotice);
 
     m_footer = new ComposeFooter(m_store, this);
     layout->addWidget(m_footer);
@@ -554,7 +568,10 @@ void ComposeView::keepDraft()
 void ComposeView::deletePendingRecordings()
 {
     for (const PendingAudio& clip : std::as_const(m_pendingAudio)) {
-        QFile::remove(clip.path);
+        // One the user was told is kept (a refused save) stays for the next launch.
+        if (!AudioRecorder::isKeptForLater(clip.path)) {
+            QFile::remove(clip.path);
+        }
     }
 }
 
@@ -678,6 +695,8 @@ void ComposeView::setPendingAudio(const QList<PendingAudio>& clips)
     const bool listShown = !m_pendingAudio.isEmpty();
     m_pendingAudio = clips;
     if (clips.isEmpty()) {
+        // Nothing is left that a save could refuse.
+        m_voiceNotice->hide();
         m_audioSlot->setPresent(false, animate);
         m_audioPreview->setClips(clips, false);
         return;
@@ -801,6 +820,34 @@ void ComposeView::addRecording(const QString& path, double duration)
     });
 }
 
+void ComposeView::showVoiceNotesNotSaved(const QList<PendingAudio>& kept)
+{
+    qint64 bytes = 0;
+    for (const PendingAudio& note : kept) {
+        bytes += QFileInfo(note.path).size();
+    }
+    const QStorageInfo disk(JournalStore::audioBasePath());
+    const bool full = disk.isValid() && disk.bytesAvailable() < bytes + kRoomToSpareBytes;
+    QString text;
+    if (kept.size() == 1) {
+        text = full ? tr("The entry was not saved: its voice note could not be copied into the journal because "
+                         "the disk is full.")
+                    : tr("The entry was not saved: its voice note could not be copied into the journal.");
+    } else {
+        text =
+            full ? tr("The entry was not saved: %1 voice notes could not be copied into the journal because "
+                      "the disk is full.")
+                       .arg(kept.size())
+                 : tr("The entry was not saved: %1 voice notes could not be copied into the journal.").arg(kept.size());
+    }
+    text += u' ';
+    text += full ? tr("Everything is kept here. Free some space and save again, or remove the voice note to save "
+                      "without it.")
+                 : tr("Everything is kept here. Save again, or remove the voice note to save without it.");
+    m_voiceNotice->setText(text);
+    m_voiceNotice->show();
+}
+
 void ComposeView::saveEntry()
 {
     if (!canSave()) {
@@ -835,6 +882,31 @@ void ComposeView::saveEntry()
         entry.weatherText = m_weatherSnapshot->text;
     }
 
+    QStringList imagePaths;
+    imagePaths.reserve(m_pendingImageURLs.size());
+    for (const QUrl& url : std::as_const(m_pendingImageURLs)) {
+        imagePaths.append(url.toLocalFile());
+    }
+    // A voice note the journal's folder cannot take (a full disk) refuses the whole save: the entry
+    // without it would close the window and leave the recording behind unseen. Everything stays in the
+    // form, and the user is told here.
+    QList<PendingAudio> kept;
+    m_settingUp = true;
+    m_store.addNewEntry(entry, imagePaths, m_pendingAudio, &kept, [&kept](JournalEntry&) { return kept.isEmpty(); });
+    m_settingUp = false;
+    if (!kept.isEmpty()) {
+        // Told they are kept, they are: closing the window now (or a crash) leaves them for the next
+        // launch to save as entries of their own.
+        QList<PendingAudio> clips = m_pendingAudio;
+        for (PendingAudio& clip : clips) {
+            clip.path = AudioRecorder::keepForLater(clip.path, clip.duration);
+        }
+        setPendingAudio(clips);
+        showVoiceNotesNotSaved(kept);
+        return;
+    }
+    m_voiceNotice->hide();
+
     // In this order: the closing that follows must find the entry saved and write no draft.
     m_didSave = true;
     m_draftTimer->stop();
@@ -843,20 +915,13 @@ void ComposeView::saveEntry()
     if (ownsStoredDraft()) {
         compose::clearDraft();
     }
-    QStringList imagePaths;
-    imagePaths.reserve(m_pendingImageURLs.size());
-    for (const QUrl& url : std::as_const(m_pendingImageURLs)) {
-        imagePaths.append(url.toLocalFile());
-    }
-    m_store.addNewEntry(entry, imagePaths, m_pendingAudio);
-
     setTitleText(QString());
     setBody(QString(), std::nullopt);
     setTags({});
     setSelectedMood(std::nullopt);
     setHasExpiration(false);
     setPendingImages({});
-    // The recordings were copied (and deleted) or deliberately kept: no longer this window's to delete.
+    // The recordings were copied into the entry (and deleted): no longer this window's to delete.
     m_pendingAudio.clear();
     setPendingAudio({});
     m_settingUp = false;
@@ -1031,6 +1096,7 @@ void ComposeView::applyTheme()
     setTextColor(m_wordCount, Color::tertiaryStyle().resolve());
     setTextColor(m_dateLabel, Color::tertiaryStyle().resolve());
     setTextColor(m_imageNotice, Color::secondaryStyle().resolve());
+    setTextColor(m_voiceNotice, Color::secondaryStyle().resolve());
     for (TypeChip* chip : std::as_const(m_typeChips)) {
         chip->update();
     }

@@ -109,7 +109,11 @@ public:
     /// transcription starts at once.
     void addRecording(const QString& path, double duration);
     /// Builds the entry, stores its images and voice notes under its id, clears the draft, adds it to
-    /// the store and closes the window. Does nothing while canSave() is false.
+    /// the store and closes the window. Does nothing while canSave() is false. When a voice note cannot
+    /// be copied (the journal's disk is full), nothing is saved: the form keeps everything, recordings
+    /// included, and the notice "voiceNoteNotice" under the voice notes says why. Those recordings are
+    /// marked kept (AudioRecorder::keepForLater): closing the window no longer deletes them, and the
+    /// next launch saves them as entries of their own.
     void saveEntry();
 
     /// The local files of a drop that will be taken: local files readable as images, in order.
@@ -187,6 +191,8 @@ private:
     /// for the closing to decide on).
     void keepDraft();
     void deletePendingRecordings();
+    /// Says in the form why a save was refused: the voice notes in `kept` could not be copied.
+    void showVoiceNotesNotSaved(const QList<PendingAudio>& kept);
     void playEntrance();
 
     void setTitleText(const QString& title);
@@ -264,6 +270,7 @@ private:
     TransitionSlot* m_expirationSlot = nullptr;
     ImagePickerButton* m_imagePicker = nullptr;
     QLabel* m_imageNotice = nullptr;
+    QLabel* m_voiceNotice = nullptr;
     AudioRecordControl* m_recordControl = nullptr;
     QLineEdit* m_titleField = nullptr;
     QWidget* m_editorArea = nullptr;

@@ -3,6 +3,7 @@
 #include "Editor/FormatBar.h"
 #include "Media/AudioClipsView.h"
 #include "Media/AudioRecordControl.h"
+#include "Media/AudioRecorder.h"
 #include "Media/ImageGalleryView.h"
 #include "Media/ImagePickerButton.h"
 #include "Media/SpeechTranscriber.h"
@@ -224,6 +225,8 @@ void EntryEditPage::addRecording(const QString& path, double duration)
     const QUuid id = m_session.entryID();
     const std::optional<AudioClip> clip = m_session.addRecording(path, duration);
     if (!clip) {
+        // Not lost with the failed copy (a full disk): the next launch saves it as an entry of its own.
+        AudioRecorder::keepForLater(path, duration);
         return;
     }
     showAttachments(kAttachmentSpring);

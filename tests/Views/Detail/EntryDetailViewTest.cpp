@@ -788,8 +788,8 @@ void EntryDetailViewTest::recordingThatCannotBeStored_isKeptAndNamed()
         vsp::test::FileSizeLimit limit(8 * 1024);
         d.m_editPage->addRecording(recording, 2);
     }
-    QVERIFY(QFile::exists(recording));
-    QCOMPARE(QFileInfo(recording).size(), 64 * 1024);
+    // Kept whole, marked for the next launch to save as an entry of its own.
+    QCOMPARE(QFileInfo(recording + QStringLiteral(".kept-2000.m4a")).size(), 64 * 1024);
     QVERIFY(d.m_session->copies().audioClips.isEmpty());
     QCOMPARE(out.lines().filter(QStringLiteral("voice note attach failed")),
              QStringList{QStringLiteral("Vesperlog: voice note attach failed — recording kept at ") + recording});
