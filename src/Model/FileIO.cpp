@@ -25,12 +25,22 @@ FileRead readFileBounded(const QString& path, qint64 maxBytes)
     };
     // Without O_NONBLOCK, opening a FIFO nobody writes to waits for ever; a regular file reads the same
     // either way, and anything else is refused below before a byte is read.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const auto notRegular = [&] {
+        return refuse(QStringLiteral("%1 is not a regular file").arg(QFileInfo(path).fileName()));
+    };
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         const int code = errno;
         if (code == ENOENT || code == ENOTDIR) {
             result.status = FileRead::Status::Missing;
             return result;
+        }
+        // A socket cannot be opened at all, and the system's "No such device or address" would send the
+        // user looking for a missing disk.
+        struct stat status { };
+        if (::stat(name.constData(), &status) == 0 && !S_ISREG(status.st_mode)) {
+            return notRegular();
         }
         return refuse(systemError(code));
     }
@@ -43,7 +53,7 @@ FileRead readFileBounded(const QString& path, qint64 maxBytes)
         return refuse(systemError(errno));
     }
     if (!S_ISREG(status.st_mode)) {
-        return refuse(QStringLiteral("%1 is not a regular file").arg(QFileInfo(path).fileName()));
+        return notRegular();
     }
     const auto tooLarge = [&] {
         return refuse(QStringLiteral("the file is larger than %1").arg(megabytesText(maxBytes)));

@@ -28,7 +28,7 @@ inline constexpr qint64 kMaxStateFileBytes = qint64(64) << 20;
 inline constexpr qint64 kMaxImportBytes = qint64(1) << 30;
 
 /// Reads a whole regular file of at most `maxBytes` bytes. The file is opened without blocking, so a
-/// FIFO, a device (/dev/zero), a socket or a folder is refused at once as Unreadable ("… is not a
+/// FIFO, a device (/dev/zero), a socket or a folder is refused at once as Unreadable ("<name> is not a
 /// regular file") instead of hanging; a file larger than `maxBytes`, or one that grows past it while
 /// being read, is refused as Unreadable ("the file is larger than N MB") before more than `maxBytes` + 1
 /// bytes are held. A missing file (or a link leading nowhere) is Missing. `error` is set for Unreadable.

@@ -185,19 +185,23 @@ void JournalStoreFilesTest::undecodableJournal_withoutCopy_isNeverOverwritten()
 
 void JournalStoreFilesTest::unreadableJournal_isNeverOverwritten_data()
 {
-    QTest::addColumn<bool>("fifo");
+    QTest::addColumn<QString>("kind");
     // A folder where the file should be cannot be read as a file, even by an all-powerful user.
-    QTest::newRow("a folder") << false;
+    QTest::newRow("a folder") << QStringLiteral("folder");
     // Opened blocking, a FIFO nobody writes to would hold the launch for ever.
-    QTest::newRow("a FIFO") << true;
+    QTest::newRow("a FIFO") << QStringLiteral("fifo");
+    // Cannot be opened at all: the system calls it "No such device or address".
+    QTest::newRow("a socket") << QStringLiteral("socket");
 }
 
 void JournalStoreFilesTest::unreadableJournal_isNeverOverwritten()
 {
-    QFETCH(bool, fifo);
-    if (fifo) {
-        QDir().mkpath(storeFolder());
+    QFETCH(QString, kind);
+    QDir().mkpath(storeFolder());
+    if (kind == QLatin1String("fifo")) {
         QVERIFY(::mkfifo(QFile::encodeName(entriesPath()).constData(), 0600) == 0);
+    } else if (kind == QLatin1String("socket")) {
+        QVERIFY(vsp::test::makeSocketFile(entriesPath()));
     } else {
         QDir().mkpath(entriesPath());
         writeFile(entriesPath() + QStringLiteral("/inside.txt"), "precious");
@@ -207,12 +211,16 @@ void JournalStoreFilesTest::unreadableJournal_isNeverOverwritten()
     QVERIFY(store.entries().isEmpty());
     QVERIFY(!store.canSaveEntries());
     QVERIFY(!store.loadedCleanly());
+    QVERIFY2(out.lines().first().endsWith(QStringLiteral("entries.json is not a regular file")),
+             qPrintable(out.lines().first()));
 
     store.addEntry(entry(QStringLiteral("new")));
     struct stat status { };
     QCOMPARE(::lstat(QFile::encodeName(entriesPath()).constData(), &status), 0);
-    if (fifo) {
+    if (kind == QLatin1String("fifo")) {
         QVERIFY(S_ISFIFO(status.st_mode));
+    } else if (kind == QLatin1String("socket")) {
+        QVERIFY(S_ISSOCK(status.st_mode));
     } else {
         QVERIFY(S_ISDIR(status.st_mode));
         QCOMPARE(readFile(entriesPath() + QStringLiteral("/inside.txt")), QByteArray("precious"));
