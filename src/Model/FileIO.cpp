@@ -195,7 +195,7 @@ QString foreignLinkBlock(const QString& path, const QString& name, const QString
         .arg(name, target.isEmpty() ? link.symLinkTarget() : target, what);
 }
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error, LinkRule links)
 {
     return writeFileAtomically(
         path,
@@ -203,12 +203,17 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
             sink(bytes);
             return QString();
         },
-        error);
+        error, links);
 }
 
 bool writeFileAtomically(const QString& path, const std::function<QString(const ByteSink& sink)>& produce,
-                         QString* error)
+                         QString* error, LinkRule links)
 {
+    if (const QFileInfo link(path); links == LinkRule::LeaveAlone && link.isSymLink()) {
+        return fail(
+            error,
+            QStringLiteral("%1 is a link to %2; it is left unchanged").arg(link.fileName(), link.symLinkTarget()));
+    }
     if (const QString refusal = writeRefusal(path); !refusal.isEmpty()) {
         return fail(error, refusal);
     }

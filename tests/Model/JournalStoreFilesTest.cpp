@@ -4,6 +4,7 @@
 #include "common/TestSupport.h"
 
 #include "Model/AppSettings.h"
+#include "Model/Dates.h"
 #include "Model/EntryCodec.h"
 #include "Model/JournalStore.h"
 #include "Model/JournalStoreLock.h"
@@ -546,4 +547,48 @@ void JournalStoreFilesTest::privateFiles_loseGroupAndOtherBitsOnly()
     // Writable again for the next test's clean-up.
     ::chmod(QFile::encodeName(path).constData(), mode_t(mode | 0700));
     QCOMPARE(mode, expected);
+}
+
+void JournalStoreFilesTest::ownFileLinkedToAUsersFile_leavesThatFileUntouched_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("the address beside the journal's lock") << QStringLiteral(".vesperlog.address");
+    QTest::newRow("today's backup") << QStringLiteral("Vesperlog-")
+                                           + vsp::formatLocal(fixtureNow(), QStringLiteral("yyyy-MM-dd"));
+    QTest::newRow("the settings") << QStringLiteral("Vesperlog.conf");
+}
+
+void JournalStoreFilesTest::ownFileLinkedToAUsersFile_leavesThatFileUntouched()
+{
+    QFETCH(QString, file);
+    const QByteArray notes = "Call the plumber.\nBuy bread.\n";
+    const QString notesPath = writeFile(vsp::test::testHome() + QStringLiteral("/notes.txt"), notes);
+    QString path;
+    if (file.startsWith(u'.')) {
+        path = storeFolder() + u'/' + file;
+    } else if (file.startsWith(QLatin1String("Vesperlog-"))) {
+        path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+               + QStringLiteral("/Vesperlog Backups/") + file + QStringLiteral(".json");
+    } else {
+        path = AppSettings::fileName();
+    }
+    QDir().mkpath(QFileInfo(path).path());
+    QVERIFY(QFile::link(notesPath, path));
+
+    vsp::test::StdoutCapture out;
+    if (file.startsWith(u'.')) {
+        JournalLock lock(storeFolder());
+        QCOMPARE(lock.acquire(QStringLiteral("vesperlog-instance")), JournalLock::Result::Acquired);
+    } else if (file.startsWith(QLatin1String("Vesperlog-"))) {
+        JournalStore store(fixtures::fixtureClock().function());
+        store.addEntry(entry(QStringLiteral("worth a backup")));
+        store.performAutoBackup();
+    } else {
+        UserDefaults::instance().setValue(QStringLiteral("userName"), QStringLiteral("Ada"));
+    }
+
+    QCOMPARE(readFile(notesPath), notes);
+    QVERIFY(QFileInfo(path).isSymLink());
+    QVERIFY2(out.text().contains(QStringLiteral(" is a link to %1; it is left unchanged").arg(notesPath)),
+             qPrintable(out.text()));
 }
