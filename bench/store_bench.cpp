@@ -192,7 +192,7 @@ void reportSaves()
     std::printf("save_to_disk (%d entries): median %.1f ms, longest %.1f ms (before: median %.1f ms, longest %.1f ms; "
                 "target %s)\n",
                 g_size, after.toDisk, after.toDiskMax, before.toDisk, before.toDiskMax,
-                g_size <= 10000 ? "150 ms" : "1 s");
+                g_size <= 10000 ? "50 ms" : "150 ms");
     vsp::bench::recordResults({{QStringLiteral("save_stall_max"), g_size, after.stallMax, QStringLiteral("ms")},
                                {QStringLiteral("save_to_disk"), g_size, after.toDisk, QStringLiteral("ms")}});
 }

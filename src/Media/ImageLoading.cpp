@@ -156,9 +156,8 @@ QFuture<QImage> frameOnPool(const QImage& source, QSize frame, ImageContentMode 
 void startOnDecodePool(std::function<void()> work)
 {
     decodePool().start([work = std::move(work)] {
-        // Decoding yields to the GUI thread: the window does not stutter while a gallery decodes. A
-        // decode asked for while an entry is being shown starts once it has been drawn.
-        vsp::yieldToGuiThread();
+        // A decode asked for while an entry is being shown starts once it has been drawn: the window
+        // does not stutter while a gallery decodes.
         vsp::waitForGuiRest();
         work();
     });

@@ -197,6 +197,11 @@ QString AppSettings::fileName()
     return defaults().fileName();
 }
 
+QString AppSettings::fileRefusal()
+{
+    return defaults().loadRefusal();
+}
+
 void AppSettings::clearAll()
 {
     defaults().clearAll();

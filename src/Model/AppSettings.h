@@ -128,6 +128,9 @@ public:
 
     /// The settings file's path.
     static QString fileName();
+    /// Why the settings file was not read at the start (not a regular file, too large, a link to some
+    /// other file): this run shows the defaults and leaves the file as it is. Empty when it was read.
+    static QString fileRefusal();
     /// Forgets every stored value and writes the empty file: the next read is a first launch's (tests).
     static void clearAll();
 

@@ -25,12 +25,22 @@ FileRead readFileBounded(const QString& path, qint64 maxBytes)
     };
     // Without O_NONBLOCK, opening a FIFO nobody writes to waits for ever; a regular file reads the same
     // either way, and anything else is refused below before a byte is read.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const auto notRegular = [&] {
+        return refuse(QStringLiteral("%1 is not a regular file").arg(QFileInfo(path).fileName()));
+    };
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         const int code = errno;
         if (code == ENOENT || code == ENOTDIR) {
             result.status = FileRead::Status::Missing;
             return result;
+        }
+        // A socket cannot be opened at all, and the system's "No such device or address" would send the
+        // user looking for a missing disk.
+        struct stat status { };
+        if (::stat(name.constData(), &status) == 0 && !S_ISREG(status.st_mode)) {
+            return notRegular();
         }
         return refuse(systemError(code));
     }
@@ -43,7 +53,7 @@ FileRead readFileBounded(const QString& path, qint64 maxBytes)
         return refuse(systemError(errno));
     }
     if (!S_ISREG(status.st_mode)) {
-        return refuse(QStringLiteral("%1 is not a regular file").arg(QFileInfo(path).fileName()));
+        return notRegular();
     }
     const auto tooLarge = [&] {
         return refuse(QStringLiteral("the file is larger than %1").arg(megabytesText(maxBytes)));
@@ -185,7 +195,7 @@ QString foreignLinkBlock(const QString& path, const QString& name, const QString
         .arg(name, target.isEmpty() ? link.symLinkTarget() : target, what);
 }
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error, LinkRule links)
 {
     return writeFileAtomically(
         path,
@@ -193,7 +203,7 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
             sink(bytes);
             return QString();
         },
-        error);
+        error, links);
 }
 
 FileStamp FileStamp::of(const QString& path)
@@ -212,14 +222,19 @@ FileStamp FileStamp::of(const QString& path)
 }
 
 bool writeFileAtomically(const QString& path, const std::function<QString(const ByteSink& sink)>& produce,
-                         QString* error)
+                         QString* error, LinkRule links)
 {
-    return writeFileAtomically(path, produce, ReplaceGuard{}, error);
+    return writeFileAtomically(path, produce, ReplaceGuard{}, error, links);
 }
 
 bool writeFileAtomically(const QString& path, const std::function<QString(const ByteSink& sink)>& produce,
-                         const ReplaceGuard& guard, QString* error)
+                         const ReplaceGuard& guard, QString* error, LinkRule links)
 {
+    if (const QFileInfo link(path); links == LinkRule::LeaveAlone && link.isSymLink()) {
+        return fail(
+            error,
+            QStringLiteral("%1 is a link to %2; it is left unchanged").arg(link.fileName(), link.symLinkTarget()));
+    }
     if (const QString refusal = writeRefusal(path); !refusal.isEmpty()) {
         return fail(error, refusal);
     }

@@ -28,7 +28,7 @@ inline constexpr qint64 kMaxStateFileBytes = qint64(64) << 20;
 inline constexpr qint64 kMaxImportBytes = qint64(1) << 30;
 
 /// Reads a whole regular file of at most `maxBytes` bytes. The file is opened without blocking, so a
-/// FIFO, a device (/dev/zero), a socket or a folder is refused at once as Unreadable ("… is not a
+/// FIFO, a device (/dev/zero), a socket or a folder is refused at once as Unreadable ("<name> is not a
 /// regular file") instead of hanging; a file larger than `maxBytes`, or one that grows past it while
 /// being read, is refused as Unreadable ("the file is larger than N MB") before more than `maxBytes` + 1
 /// bytes are held. A missing file (or a link leading nowhere) is Missing. `error` is set for Unreadable.
@@ -40,15 +40,27 @@ FileRead readWholeFile(const QString& path);
 /// "N MB" for a byte count (whole mebibytes, rounded down).
 QString megabytesText(qint64 bytes);
 
+/// What the one writer does when the path it is given is a symbolic link.
+enum class LinkRule {
+    /// The regular file the link leads to is replaced (beside it) and the link stays: for a file the app
+    /// has read back as its own through that link (a journal kept in a synced folder).
+    ReplaceTarget,
+    /// The link and whatever it leads to stay as they are and the write fails ("<name> is a link to
+    /// <target>; it is left unchanged"): for a file the app makes without reading it first, where a link
+    /// was put by someone else and may lead to the user's own file.
+    LeaveAlone,
+};
+
 /// The one writer of every file the app makes or replaces. Writes the bytes to `path` atomically: a
 /// temporary file beside it is written, flushed to the disk and renamed over the target, so a reader never
 /// sees half a file. The new file is readable by its owner only (0600). Only a regular file is ever
 /// replaced: when `path` is a symbolic link, the regular file it leads to is replaced (beside it) and the
-/// link stays; a FIFO, socket, device or folder at the path or behind the link, and a link that leads
-/// nowhere, are left as they are and the write fails (see writeRefusal()). On failure the old file stays,
-/// no temporary file is left and `error` names the cause as the system does ("No space left on device",
-/// "Permission denied", ...).
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+/// link stays, unless `links` says to leave links alone; a FIFO, socket, device or folder at the path or
+/// behind the link, and a link that leads nowhere, are left as they are and the write fails (see
+/// writeRefusal()). On failure the old file stays, no temporary file is left and `error` names the cause
+/// as the system does ("No space left on device", "Permission denied", ...).
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                         LinkRule links = LinkRule::ReplaceTarget);
 
 /// Why the one writer leaves `path` alone, or empty when it may write there: "<path> is not a regular
 /// file" (a FIFO, socket, device or folder, also behind a link), "<name> is a link to <target>, which does
@@ -88,7 +100,7 @@ using ByteSink = std::function<bool(const QByteArray& piece)>;
 /// and returns why it could not make them all (empty when it could). A failure of either leaves the old
 /// file.
 bool writeFileAtomically(const QString& path, const std::function<QString(const ByteSink& sink)>& produce,
-                         QString* error = nullptr);
+                         QString* error = nullptr, LinkRule links = LinkRule::ReplaceTarget);
 
 /// What a writer checks around the rename that puts its file in place.
 struct ReplaceGuard {
@@ -101,7 +113,8 @@ struct ReplaceGuard {
 };
 /// The same, checked by `guard`.
 bool writeFileAtomically(const QString& path, const std::function<QString(const ByteSink& sink)>& produce,
-                         const ReplaceGuard& guard, QString* error = nullptr);
+                         const ReplaceGuard& guard, QString* error = nullptr,
+                         LinkRule links = LinkRule::ReplaceTarget);
 
 /// Removes the temporary files that writeFileAtomically() leaves beside the file `path` leads to when the
 /// process is killed while writing: "." + its file name + "." + six letters or digits (".entries.json.

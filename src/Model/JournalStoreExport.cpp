@@ -237,7 +237,8 @@ void JournalStore::performAutoBackup()
     }
     const vsp::Encoded encoded = vsp::encodeEntries(m_entries, {.dates = vsp::DateEncoding::ISO8601});
     QString error = encoded.error;
-    if (encoded.ok() && vsp::writeFileAtomically(path, encoded.bytes, &error)) {
+    // A backup is never read back before it is replaced: a link in its place is no backup of ours.
+    if (encoded.ok() && vsp::writeFileAtomically(path, encoded.bytes, &error, vsp::LinkRule::LeaveAlone)) {
         return;
     }
     vsp::logFailure(QStringLiteral("backup"), error);

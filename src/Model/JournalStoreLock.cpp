@@ -12,7 +12,9 @@ JournalLock::JournalLock(const QString& folder) : m_folder(folder)
 JournalLock::~JournalLock()
 {
     if (m_lock && m_lock->isLocked()) {
-        QFile::remove(addressPath());
+        if (m_addressWritten) {
+            QFile::remove(addressPath());
+        }
         m_lock->unlock();
     }
 }
@@ -49,7 +51,10 @@ JournalLock::Result JournalLock::acquire(const QString& address)
         vsp::restrictToOwner(lockPath());
         if (!address.isEmpty()) {
             QString error;
-            if (!vsp::writeFileAtomically(addressPath(), address.toUtf8(), &error)) {
+            // Only ever a file of its own: a link in its place may lead to any of the user's files.
+            m_addressWritten =
+                vsp::writeFileAtomically(addressPath(), address.toUtf8(), &error, vsp::LinkRule::LeaveAlone);
+            if (!m_addressWritten) {
                 vsp::logFailure(QStringLiteral("journal lock"), error);
             }
         }

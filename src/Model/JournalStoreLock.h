@@ -45,4 +45,5 @@ private:
     qint64 m_holderPid = 0;
     QString m_holderHost;
     QString m_holderAddress;
+    bool m_addressWritten = false;
 };

@@ -213,8 +213,8 @@ bool BackgroundJournalWriter::waitUntilIdle(int timeoutMs)
 
 void BackgroundJournalWriter::run()
 {
-    // A write takes milliseconds and starts right after a change, while the window paints it.
-    yieldToGuiThread();
+    // At normal priority: a write that waited for idle processors never finished beside a busy program,
+    // and Quit or a session's end waits for it. The pieces it writes pause while the window paints.
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_waiting || m_stopping; });

@@ -4,11 +4,14 @@
 #include "Model/Log.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -23,10 +26,34 @@ namespace {
 constexpr QFileDevice::Permissions ownerPermissions =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
-std::unique_ptr<QSettings> openSettings(QObject* filter)
+QString settingsPath()
 {
-    auto settings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                                QStringLiteral("Vesperlog"), QStringLiteral("Vesperlog"));
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/Vesperlog/Vesperlog.conf");
+}
+
+QString stagingFolder()
+{
+    static const QTemporaryDir runtime(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
+                                       + QStringLiteral("/vesperlog-settings-XXXXXX"));
+    if (runtime.isValid()) {
+        return runtime.path();
+    }
+    static const QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/vesperlog-settings-XXXXXX"));
+    return temporary.isValid() ? temporary.path() : QString();
+}
+
+/// The copy QSettings works on, in a folder only this process uses, removed as it ends; empty when no
+/// such folder could be made (then nothing can be saved).
+QString stagingPath()
+{
+    const QString folder = stagingFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/Vesperlog.conf");
+}
+
+std::unique_ptr<QSettings> openSettings(const QString& staging, QObject* filter)
+{
+    auto settings = std::make_unique<QSettings>(staging, QSettings::IniFormat);
     // Every write of the file goes through writeThrough(): QSettings's own deferred write would wait on
     // the lock with none of its checks.
     settings->installEventFilter(filter);
@@ -35,8 +62,9 @@ std::unique_ptr<QSettings> openSettings(QObject* filter)
 
 } // namespace
 
-UserDefaults::UserDefaults() : m_settings(openSettings(this)), m_retry(new QTimer(this))
+UserDefaults::UserDefaults() : m_path(settingsPath()), m_staging(stagingPath()), m_retry(new QTimer(this))
 {
+    load();
     // The file holds the unsaved New Entry draft, the user's name and the pins: an older copy of the app
     // left it readable by everyone.
     keepPrivate();
@@ -51,6 +79,36 @@ UserDefaults::UserDefaults() : m_settings(openSettings(this)), m_retry(new QTime
             }
         });
     }
+}
+
+void UserDefaults::load()
+{
+    // Read as the journal's files are: QSettings would open a FIFO and wait for a writer for ever.
+    const vsp::FileRead read = vsp::readFileBounded(m_path, vsp::kMaxStateFileBytes);
+    if (read.status == vsp::FileRead::Status::Unreadable) {
+        m_loadRefusal =
+            read.error + QStringLiteral("; the settings start from their defaults and it is left unchanged");
+        vsp::logFailure(QStringLiteral("settings load"), m_loadRefusal);
+    }
+    if (read.status == vsp::FileRead::Status::Ok && !m_staging.isEmpty()) {
+        QString error;
+        if (!vsp::writeFileAtomically(m_staging, read.bytes, &error)) {
+            vsp::logFailure(QStringLiteral("settings load"), error);
+        }
+    }
+    m_settings = openSettings(m_staging, this);
+    if (read.status != vsp::FileRead::Status::Ok || !QFileInfo(m_path).isSymLink()) {
+        return;
+    }
+    // Settings kept elsewhere (with the user's other settings) are followed; a stray link to a note is
+    // not, and the note is never replaced.
+    if (m_settings->status() == QSettings::NoError) {
+        m_linkTarget = vsp::resolveLinks(m_path);
+        return;
+    }
+    m_loadRefusal = vsp::foreignLinkBlock(m_path, QStringLiteral("Vesperlog.conf"), QStringLiteral("a settings file"));
+    vsp::logFailure(QStringLiteral("settings load"), m_loadRefusal);
+    m_settings->clear();
 }
 
 bool UserDefaults::eventFilter(QObject* watched, QEvent* event)
@@ -109,13 +167,13 @@ void UserDefaults::writeThrough()
 {
     // QSettings otherwise writes from the event loop, which no longer runs once the application is
     // quitting, and this object is never destroyed: a draft kept on quit would never reach the disk.
+    QLockFile lock(m_path + QStringLiteral(".lock"));
     QString holder;
-    if (!freeLock(&holder)) {
+    if (!freeLock(lock, &holder)) {
         if (!m_lockReported) {
-            vsp::logFailure(QStringLiteral("settings save"),
-                            QStringLiteral("%1.lock is held by %2; trying again in %3 s")
-                                .arg(m_settings->fileName(), holder)
-                                .arg(kRetryMs / 1000));
+            vsp::logFailure(
+                QStringLiteral("settings save"),
+                QStringLiteral("%1.lock is held by %2; trying again in %3 s").arg(m_path, holder).arg(kRetryMs / 1000));
             m_lockReported = true;
         }
         m_retry->start();
@@ -124,42 +182,51 @@ void UserDefaults::writeThrough()
     m_retry->stop();
     m_lockReported = false;
     m_unwritten = false;
+    if (!m_loadRefusal.isEmpty()) {
+        // Said once at the start: this run's values stay in memory, and the file stays as it was.
+        return;
+    }
     if (m_writeFailed) {
         reopen();
     }
-    // Made by hand first: QSettings would make the folder readable by everyone.
-    vsp::ensurePrivateFolder(QFileInfo(m_settings->fileName()).path());
-    const QString file = m_settings->fileName();
-    // QSettings writes the file itself: the one writer's rule is applied to its target first, so a FIFO
-    // or a device behind the name is never replaced.
-    if (const QString refusal = vsp::writeRefusal(file); !refusal.isEmpty()) {
-        vsp::logFailure(QStringLiteral("settings save"), refusal);
-        return;
-    }
-    const bool existed = QFileInfo::exists(file);
-    const QFileDevice::Permissions owner = QFile::permissions(file) & ownerPermissions;
     m_settings->sync();
     m_writeFailed = m_settings->status() == QSettings::AccessError;
-    // The new file QSettings puts in place gets the owner's rights of the old one back: a file the user
-    // made read-only stays so.
-    if (existed && (QFile::permissions(file) & ownerPermissions) != owner) {
-        QFile::setPermissions(file, owner);
+    // QSettings's own copy, written in full: empty when no value was ever set.
+    const vsp::FileRead staged = vsp::readFileBounded(m_staging, vsp::kMaxStateFileBytes);
+    if (m_writeFailed || staged.status == vsp::FileRead::Status::Unreadable) {
+        vsp::logFailure(QStringLiteral("settings save"), QStringLiteral("%1 could not be written").arg(m_staging));
+        return;
+    }
+    // Made by hand first: the folder is its owner's alone.
+    vsp::ensurePrivateFolder(QFileInfo(m_path).path());
+    const bool followLink = !m_linkTarget.isEmpty() && vsp::resolveLinks(m_path) == m_linkTarget;
+    const QString target = followLink ? m_linkTarget : m_path;
+    const bool existed = QFileInfo::exists(target);
+    const QFileDevice::Permissions owner = QFile::permissions(target) & ownerPermissions;
+    QString error;
+    if (!vsp::writeFileAtomically(m_path, staged.bytes, &error,
+                                  followLink ? vsp::LinkRule::ReplaceTarget : vsp::LinkRule::LeaveAlone)) {
+        vsp::logFailure(QStringLiteral("settings save"), error);
+        return;
+    }
+    // The new file gets the owner's rights of the old one back: a file the user made read-only stays so.
+    if (existed && owner != (QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        QFile::setPermissions(target, owner);
     }
     keepPrivate();
-    if (m_writeFailed) {
-        vsp::logFailure(QStringLiteral("settings save"),
-                        QStringLiteral("%1 could not be written").arg(m_settings->fileName()));
-    }
 }
 
 void UserDefaults::keepPrivate()
 {
-    // QSettings replaces the file at each write (a new file, by the system's default mode, when none was
-    // there): it is kept to its owner after every write.
-    const QString file = m_settings->fileName();
-    if (QFileInfo::exists(file)) {
-        vsp::restrictToOwner(QFileInfo(file).path());
-        vsp::restrictToOwner(file);
+    // The file is replaced at each write by one made for its owner alone; an older one is restricted
+    // here. What a link leads to is the user's, and anything but a regular file is not the app's: both
+    // keep the permissions they have.
+    const QFileInfo file(m_path);
+    if (file.exists()) {
+        vsp::restrictToOwner(file.path());
+        if (file.isFile() && !file.isSymLink()) {
+            vsp::restrictToOwner(m_path);
+        }
     }
 }
 
@@ -174,7 +241,7 @@ void UserDefaults::reopen()
     for (const QString& key : m_settings->allKeys()) {
         values.insert(key, m_settings->value(key));
     }
-    std::unique_ptr<QSettings> fresh = openSettings(this);
+    std::unique_ptr<QSettings> fresh = openSettings(m_staging, this);
     for (const QString& key : fresh->allKeys()) {
         if (!values.contains(key)) {
             fresh->remove(key);
@@ -188,11 +255,10 @@ void UserDefaults::reopen()
     m_settings = std::move(fresh);
 }
 
-bool UserDefaults::freeLock(QString* holder)
+bool UserDefaults::freeLock(QLockFile& lock, QString* holder)
 {
     // QSettings waits for its lock without limit and judges an empty one stale only after 30 s: a
     // process killed while writing the file froze the next save for that long.
-    QLockFile lock(m_settings->fileName() + QStringLiteral(".lock"));
     if (lock.tryLock(kLockWaitMs)) {
         return true; // released again (and removed) as `lock` goes
     }
@@ -211,6 +277,7 @@ bool UserDefaults::freeLock(QString* holder)
     // Still empty or unreadable after the wait: a live writer fills its lock the moment it makes it, so
     // this one was left by a process that was killed.
     lock.removeStaleLockFile();
+    lock.tryLock(0);
     return true;
 }
 
@@ -304,9 +371,4 @@ void UserDefaults::clearAll()
     m_settings->clear();
     m_unwritten = true;
     writeThrough();
-}
-
-QString UserDefaults::fileName() const
-{
-    return m_settings->fileName();
 }

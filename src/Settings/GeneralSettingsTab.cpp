@@ -9,6 +9,7 @@
 #include "Settings/MoodEditorSection.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLocale>
 #include <QSpinBox>
 #include <QTimeEdit>
@@ -94,6 +95,14 @@ GeneralSettingsTab::GeneralSettingsTab(JournalStore& store, AppSettings& setting
     auto* page = new FormPage(this);
     layout->addWidget(page);
 
+    // What the window shows are the defaults, not what the user chose: said where the choices are.
+    if (const QString refusal = AppSettings::fileRefusal(); !refusal.isEmpty()) {
+        QLabel* note = caption(
+            tr("Your settings could not be read — %1. Changes made here last until Vesperlog quits.").arg(refusal),
+            this, 12);
+        note->setObjectName(QStringLiteral("settingsFileRefusal"));
+        page->addSection(tr("Settings file"))->addRow(note);
+    }
     buildEntriesSection(page);
     buildGoalSection(page);
     buildReminderSection(page);

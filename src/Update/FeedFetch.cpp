@@ -70,10 +70,23 @@ QNetworkReply* requestFeed(QNetworkAccessManager& network, const FeedRequest& fe
     // The reply keeps no more than a manifest's worth: past it the feed is refused, not read on.
     reply->setReadBufferSize(kMostFeedBytes + 1);
     auto tooLarge = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
-        if ((received > kMostFeedBytes || total > kMostFeedBytes) && !*tooLarge) {
+    const auto refuse = [reply, tooLarge] {
+        if (!*tooLarge) {
             *tooLarge = true;
             abortSoon(reply);
+        }
+    };
+    // An announced length is refused at once. A feed sent without one is refused as soon as the buffer
+    // holds one byte past the limit: the buffer then stops taking more, and the progress signal, sent at
+    // most every so often, may never report the last bytes, which left the reply waiting for its time-out.
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [refuse](qint64 received, qint64 total) {
+        if (received > kMostFeedBytes || total > kMostFeedBytes) {
+            refuse();
+        }
+    });
+    QObject::connect(reply, &QIODevice::readyRead, reply, [reply, refuse] {
+        if (reply->bytesAvailable() > kMostFeedBytes) {
+            refuse();
         }
     });
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, tooLarge, done = std::move(done)] {

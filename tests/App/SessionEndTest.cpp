@@ -2,6 +2,7 @@
 
 #include "common/CaptureParts.h"
 #include "common/ComposeParts.h"
+#include "common/StoreFixtures.h"
 #include "common/TestSupport.h"
 
 #include "App/AppCommands.h"
@@ -18,27 +19,146 @@
 #include "Views/Main/ContentView.h"
 #include "Views/Main/MainWindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSessionManager>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextCursor>
+#include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <thread>
+#include <vector>
+
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
 
 namespace {
 
 const QString kEdited = QStringLiteral("Renamed in place");
 const QString kComposed = QStringLiteral("Half a thought");
 const QString kCaptured = QStringLiteral("Buy stamps");
+const QString kChangedUnderLoad = QStringLiteral("Changed beside busy programs");
+
+/// A journal whose write takes a noticeable share of a processor (about 1 MB), made before the app starts.
+constexpr int kLargeJournalEntries = 1000;
+
+void writeLargeJournal()
+{
+    QList<JournalEntry> entries;
+    for (int i = 0; i < kLargeJournalEntries; ++i) {
+        JournalEntry e = fixtures::entry(QStringLiteral("Day %1").arg(i), fixtures::fixtureNow() - i * 86400.0);
+        e.body = QStringLiteral("Walked to the harbour, wrote a letter, read until late. ").repeated(20);
+        entries.append(e);
+    }
+    fixtures::writeJournal(entries);
+}
+
+/// The app of the child in "loaded" mode: on "q" or "t" from its standard input it changes an entry and
+/// at once quits as Ctrl+Q does or is sent SIGTERM. A warning shown on the way is printed and answered
+/// with Quit Anyway.
+int runLoadedChild()
+{
+    writeLargeJournal();
+    VesperlogApp app(VesperlogApp::Options::withoutDesktop());
+    JournalStore& store = app.store();
+    if (store.entries().size() != kLargeJournalEntries || !store.waitForSaves(30000)) {
+        return 2;
+    }
+    app.showMainWindow();
+    app.followSessionEnd();
+    QTimer warnings;
+    QObject::connect(&warnings, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            std::printf("warning: %s\n", qPrintable(box->informativeText()));
+            std::fflush(stdout);
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == QLatin1String("Quit Anyway")) {
+                    button->click();
+                }
+            }
+        }
+    });
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char command = 0;
+        if (::read(STDIN_FILENO, &command, 1) != 1) {
+            return;
+        }
+        input.setEnabled(false);
+        JournalEntry changed = store.entries().first();
+        changed.title = kChangedUnderLoad;
+        store.updateEntry(changed);
+        if (command == 'q') {
+            warnings.start(20);
+            app.quit();
+        } else {
+            ::kill(::getpid(), SIGTERM);
+        }
+    });
+    std::printf("ready %s\n", qPrintable(vsp::test::testHome()));
+    std::fflush(stdout);
+    return QApplication::exec();
+}
+
+/// One busy loop on every processor this process may use, until it goes (at most a minute): what the
+/// machine of a user who builds or renders beside the app gives it. Each loop keeps to its processor, so
+/// none is ever left free for a moment.
+class FullLoad final {
+public:
+    FullLoad()
+    {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        ::sched_getaffinity(0, sizeof(allowed), &allowed);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (!CPU_ISSET(cpu, &allowed)) {
+                continue;
+            }
+            std::thread& loop = m_loops.emplace_back([this] {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+                volatile unsigned long spins = 0;
+                while (!m_stop.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until) {
+                    for (int k = 0; k < 100000; ++k) {
+                        spins = spins + 1;
+                    }
+                }
+            });
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            ::pthread_setaffinity_np(loop.native_handle(), sizeof(one), &one);
+        }
+    }
+    ~FullLoad()
+    {
+        m_stop = true;
+        for (std::thread& loop : m_loops) {
+            loop.join();
+        }
+    }
+    FullLoad(const FullLoad&) = delete;
+    FullLoad& operator=(const FullLoad&) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_loops;
+};
 
 QByteArray readFile(const QString& path)
 {
@@ -52,6 +172,9 @@ int SessionEndTest::runChild()
 {
     AppSettings::instance().setHasCompletedOnboarding(true);
     AppSettings::instance().setAutoUpdates(false);
+    if (qgetenv(kChildVariable) == "loaded") {
+        return runLoadedChild();
+    }
     VesperlogApp::Options options = VesperlogApp::Options::withoutDesktop();
     VesperlogApp app(options);
     JournalStore& store = app.store();
@@ -244,4 +367,31 @@ void SessionEndTest::sessionManagerRequest_savesTheOpenEdit()
     QCOMPARE(ends, 1);
     const QByteArray journal = readFile(JournalStore::storeFolder() + QStringLiteral("/entries.json"));
     QVERIFY2(journal.contains(kEdited.toUtf8()), journal.constData());
+}
+
+void SessionEndTest::endRightAfterAChange_besideAFullLoad_keepsItInTime_data()
+{
+    QTest::addColumn<char>("command");
+    QTest::newRow("Quit") << 'q';
+    QTest::newRow("SIGTERM") << 't';
+}
+
+void SessionEndTest::endRightAfterAChange_besideAFullLoad_keepsItInTime()
+{
+    QFETCH(char, command);
+    Child child;
+    QVERIFY2(child.start("loaded", false), child.said.constData());
+    QElapsedTimer elapsed;
+    {
+        const FullLoad load;
+        elapsed.start();
+        child.process.write(QByteArray(1, command));
+        QVERIFY2(child.waitForEnd(), child.said.constData());
+    }
+    // A session manager kills what has not ended after a few seconds. A writer given only the processor
+    // time nobody else wants never finished here while the loops ran.
+    QVERIFY2(elapsed.elapsed() < 2000, qPrintable(QStringLiteral("%1 ms").arg(elapsed.elapsed())));
+    QVERIFY2(!child.said.contains("warning:") && !child.said.contains("save failed"), child.said.constData());
+    const QByteArray journal = child.file(QStringLiteral("/data/Vesperlog/entries.json"));
+    QVERIFY(journal.contains(kChangedUnderLoad.toUtf8()));
 }

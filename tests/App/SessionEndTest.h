@@ -13,7 +13,8 @@ public:
     /// Set in the environment of the process this test starts: it runs runChild() instead of the tests.
     static constexpr const char* kChildVariable = "VESPERLOG_SESSION_END_CHILD";
     /// The app process: words typed into the three places (or, when the variable is "body", only the
-    /// detail's body), "ready <test home>" printed, then its event loop until the session ends it.
+    /// detail's body), "ready <test home>" printed, then its event loop until the session ends it. When
+    /// the variable is "loaded": a journal of 1,000 entries, ended by a command on standard input.
     static int runChild();
 
 private:
@@ -38,4 +39,6 @@ private Q_SLOTS:
     void displayLost_duringBodyEdit_keepsTheWordsEveryTime();
     void sessionManagerRequest_savesTheOpenEdit_data();
     void sessionManagerRequest_savesTheOpenEdit();
+    void endRightAfterAChange_besideAFullLoad_keepsItInTime_data();
+    void endRightAfterAChange_besideAFullLoad_keepsItInTime();
 };

@@ -12,12 +12,16 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMetaProperty>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdio>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -471,4 +475,72 @@ void AppSettingsTest::unwritableSettingsFile_printsOneLine_keepsTheValue_andReco
     const QList<QByteArray> lines = file.readAll().split('\n');
     QVERIFY2(lines.contains("userName=Ada"), qPrintable(path));
     QVERIFY(lines.contains("journalName=Night Book"));
+}
+
+int AppSettingsTest::runChild()
+{
+    // Named by hand: asking the settings for their path would read the file before it is in place.
+    const QString path = vsp::test::testHome() + QStringLiteral("/config/Vesperlog/Vesperlog.conf");
+    const QByteArray kind = qgetenv(kChildVariable);
+    QDir().mkpath(QFileInfo(path).path());
+    bool made = false;
+    if (kind == "fifo") {
+        made = ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    } else if (kind == "socket") {
+        made = vsp::test::makeSocketFile(path);
+    } else {
+        made = QDir().mkpath(path);
+    }
+    if (!made) {
+        return 2;
+    }
+    struct stat before { };
+    ::lstat(QFile::encodeName(path).constData(), &before);
+    AppSettings settings;
+    std::printf("journal name: %s\n", qPrintable(settings.journalName()));
+    settings.setJournalName(QStringLiteral("Night Book"));
+    std::printf("journal name: %s\n", qPrintable(settings.journalName()));
+    std::printf("refused: %s\n", qPrintable(AppSettings::fileRefusal()));
+    struct stat after { };
+    ::lstat(QFile::encodeName(path).constData(), &after);
+    std::printf("left as it was: %s\n",
+                after.st_ino == before.st_ino && after.st_mode == before.st_mode ? "yes" : "no");
+    std::fflush(stdout);
+    QDir(vsp::test::testHome()).removeRecursively();
+    return 0;
+}
+
+void AppSettingsTest::settingsFileNotRegular_startsWithDefaults_withoutWaiting_data()
+{
+    QTest::addColumn<QByteArray>("kind");
+    // Read as QSettings reads, a FIFO nobody writes to held the launch for ever, with no window.
+    QTest::newRow("FIFO") << QByteArray("fifo");
+    QTest::newRow("folder") << QByteArray("folder");
+    QTest::newRow("socket") << QByteArray("socket");
+}
+
+void AppSettingsTest::settingsFileNotRegular_startsWithDefaults_withoutWaiting()
+{
+    QFETCH(QByteArray, kind);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChildVariable), QString::fromLatin1(kind));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    const bool ended = child.waitForFinished(30000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    const QString said = QString::fromUtf8(child.readAllStandardOutput());
+    QVERIFY2(ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             qPrintable(said + QString::fromUtf8(child.readAllStandardError())));
+    const QString refusal =
+        QStringLiteral("Vesperlog.conf is not a regular file; the settings start from their defaults and it is left "
+                       "unchanged");
+    const QStringList lines = said.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines, (QStringList{QStringLiteral("Vesperlog: settings load failed \u2014 ") + refusal,
+                                 QStringLiteral("journal name: ") + AppSettings().journalName(),
+                                 QStringLiteral("journal name: Night Book"), QStringLiteral("refused: ") + refusal,
+                                 QStringLiteral("left as it was: yes")}));
 }

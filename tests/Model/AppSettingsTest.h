@@ -5,6 +5,13 @@
 class AppSettingsTest final : public QObject {
     Q_OBJECT
 
+public:
+    /// Set in the environment of the process this test starts: it runs runChild() instead of the tests.
+    static constexpr const char* kChildVariable = "VESPERLOG_SETTINGS_CHILD";
+    /// Puts what the variable names ("fifo", "folder" or "socket") where the settings file belongs, then
+    /// reads and writes settings and prints what it saw; removes its home at the end.
+    static int runChild();
+
 private Q_SLOTS:
     void init();
 
@@ -26,4 +33,6 @@ private Q_SLOTS:
     void lockHeldByALiveProcess_postponesTheWrite_andLosesNothing();
     void unwritableSettingsFile_printsOneLine_keepsTheValue_andRecovers_data();
     void unwritableSettingsFile_printsOneLine_keepsTheValue_andRecovers();
+    void settingsFileNotRegular_startsWithDefaults_withoutWaiting_data();
+    void settingsFileNotRegular_startsWithDefaults_withoutWaiting();
 };

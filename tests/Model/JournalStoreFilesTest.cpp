@@ -4,6 +4,7 @@
 #include "common/TestSupport.h"
 
 #include "Model/AppSettings.h"
+#include "Model/Dates.h"
 #include "Model/EntryCodec.h"
 #include "Model/JournalStore.h"
 #include "Model/JournalStoreLock.h"
@@ -185,19 +186,23 @@ void JournalStoreFilesTest::undecodableJournal_withoutCopy_isNeverOverwritten()
 
 void JournalStoreFilesTest::unreadableJournal_isNeverOverwritten_data()
 {
-    QTest::addColumn<bool>("fifo");
+    QTest::addColumn<QString>("kind");
     // A folder where the file should be cannot be read as a file, even by an all-powerful user.
-    QTest::newRow("a folder") << false;
+    QTest::newRow("a folder") << QStringLiteral("folder");
     // Opened blocking, a FIFO nobody writes to would hold the launch for ever.
-    QTest::newRow("a FIFO") << true;
+    QTest::newRow("a FIFO") << QStringLiteral("fifo");
+    // Cannot be opened at all: the system calls it "No such device or address".
+    QTest::newRow("a socket") << QStringLiteral("socket");
 }
 
 void JournalStoreFilesTest::unreadableJournal_isNeverOverwritten()
 {
-    QFETCH(bool, fifo);
-    if (fifo) {
-        QDir().mkpath(storeFolder());
+    QFETCH(QString, kind);
+    QDir().mkpath(storeFolder());
+    if (kind == QLatin1String("fifo")) {
         QVERIFY(::mkfifo(QFile::encodeName(entriesPath()).constData(), 0600) == 0);
+    } else if (kind == QLatin1String("socket")) {
+        QVERIFY(vsp::test::makeSocketFile(entriesPath()));
     } else {
         QDir().mkpath(entriesPath());
         writeFile(entriesPath() + QStringLiteral("/inside.txt"), "precious");
@@ -207,12 +212,16 @@ void JournalStoreFilesTest::unreadableJournal_isNeverOverwritten()
     QVERIFY(store.entries().isEmpty());
     QVERIFY(!store.canSaveEntries());
     QVERIFY(!store.loadedCleanly());
+    QVERIFY2(out.lines().first().endsWith(QStringLiteral("entries.json is not a regular file")),
+             qPrintable(out.lines().first()));
 
     store.addEntry(entry(QStringLiteral("new")));
     struct stat status { };
     QCOMPARE(::lstat(QFile::encodeName(entriesPath()).constData(), &status), 0);
-    if (fifo) {
+    if (kind == QLatin1String("fifo")) {
         QVERIFY(S_ISFIFO(status.st_mode));
+    } else if (kind == QLatin1String("socket")) {
+        QVERIFY(S_ISSOCK(status.st_mode));
     } else {
         QVERIFY(S_ISDIR(status.st_mode));
         QCOMPARE(readFile(entriesPath() + QStringLiteral("/inside.txt")), QByteArray("precious"));
@@ -538,4 +547,48 @@ void JournalStoreFilesTest::privateFiles_loseGroupAndOtherBitsOnly()
     // Writable again for the next test's clean-up.
     ::chmod(QFile::encodeName(path).constData(), mode_t(mode | 0700));
     QCOMPARE(mode, expected);
+}
+
+void JournalStoreFilesTest::ownFileLinkedToAUsersFile_leavesThatFileUntouched_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("the address beside the journal's lock") << QStringLiteral(".vesperlog.address");
+    QTest::newRow("today's backup") << QStringLiteral("Vesperlog-")
+                                           + vsp::formatLocal(fixtureNow(), QStringLiteral("yyyy-MM-dd"));
+    QTest::newRow("the settings") << QStringLiteral("Vesperlog.conf");
+}
+
+void JournalStoreFilesTest::ownFileLinkedToAUsersFile_leavesThatFileUntouched()
+{
+    QFETCH(QString, file);
+    const QByteArray notes = "Call the plumber.\nBuy bread.\n";
+    const QString notesPath = writeFile(vsp::test::testHome() + QStringLiteral("/notes.txt"), notes);
+    QString path;
+    if (file.startsWith(u'.')) {
+        path = storeFolder() + u'/' + file;
+    } else if (file.startsWith(QLatin1String("Vesperlog-"))) {
+        path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+               + QStringLiteral("/Vesperlog Backups/") + file + QStringLiteral(".json");
+    } else {
+        path = AppSettings::fileName();
+    }
+    QDir().mkpath(QFileInfo(path).path());
+    QVERIFY(QFile::link(notesPath, path));
+
+    vsp::test::StdoutCapture out;
+    if (file.startsWith(u'.')) {
+        JournalLock lock(storeFolder());
+        QCOMPARE(lock.acquire(QStringLiteral("vesperlog-instance")), JournalLock::Result::Acquired);
+    } else if (file.startsWith(QLatin1String("Vesperlog-"))) {
+        JournalStore store(fixtures::fixtureClock().function());
+        store.addEntry(entry(QStringLiteral("worth a backup")));
+        store.performAutoBackup();
+    } else {
+        UserDefaults::instance().setValue(QStringLiteral("userName"), QStringLiteral("Ada"));
+    }
+
+    QCOMPARE(readFile(notesPath), notes);
+    QVERIFY(QFileInfo(path).isSymLink());
+    QVERIFY2(out.text().contains(QStringLiteral(" is a link to %1; it is left unchanged").arg(notesPath)),
+             qPrintable(out.text()));
 }

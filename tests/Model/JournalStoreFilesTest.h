@@ -32,4 +32,6 @@ private Q_SLOTS:
     void damagedJournal_neverCrashesNorLosesFile();
     void privateFiles_loseGroupAndOtherBitsOnly_data();
     void privateFiles_loseGroupAndOtherBitsOnly();
+    void ownFileLinkedToAUsersFile_leavesThatFileUntouched_data();
+    void ownFileLinkedToAUsersFile_leavesThatFileUntouched();
 };

@@ -23,11 +23,8 @@
 #include <QTest>
 
 #include <csignal>
-#include <sched.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace fixtures;
@@ -471,26 +468,6 @@ void JournalStoreSaveTest::backgroundWriting_writesTodaysBytes()
         // Closed at once, trash.json may still hold the restored record: the next launch keeps both.
         QCOMPARE(readFile(trashPath()), trash);
     }
-}
-
-void JournalStoreSaveTest::backgroundThread_givesWayOnlyItself()
-{
-    // The writer and photo decoding run in the idle class at the lowest niceness; the GUI thread that
-    // started them keeps its own.
-    const int guiPolicy = sched_getscheduler(0);
-    const int guiNiceness = getpriority(PRIO_PROCESS, 0);
-    int policy = -1;
-    int niceness = -1;
-    std::thread background([&] {
-        vsp::yieldToGuiThread();
-        policy = sched_getscheduler(0);
-        niceness = getpriority(PRIO_PROCESS, 0);
-    });
-    background.join();
-    QCOMPARE(policy, SCHED_IDLE);
-    QCOMPARE(niceness, vsp::kBackgroundNiceness);
-    QCOMPARE(sched_getscheduler(0), guiPolicy);
-    QCOMPARE(getpriority(PRIO_PROCESS, 0), guiNiceness);
 }
 
 void JournalStoreSaveTest::backgroundWrite_waitsWhileTheWindowWorks()

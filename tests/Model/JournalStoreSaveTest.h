@@ -28,7 +28,6 @@ private Q_SLOTS:
     void backgroundWriting_writesTodaysBytes_data();
     void backgroundWriting_writesTodaysBytes();
     void backgroundWriting_reportsFailureThroughEventLoop();
-    void backgroundThread_givesWayOnlyItself();
     void backgroundWrite_waitsWhileTheWindowWorks();
     void restoredRecord_leavesTrashOnceEntriesHoldIt_data();
     void restoredRecord_leavesTrashOnceEntriesHoldIt();

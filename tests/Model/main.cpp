@@ -15,6 +15,18 @@
 
 #include <QCoreApplication>
 
-VESPERLOG_TEST_MAIN(QCoreApplication, EntryCodecTest, EntryListTest, JournalStoreFilesTest, JournalStoreOperationsTest,
-                    JournalStoreQueriesTest, JournalStoreTrashTest, JournalStoreSaveTest, JournalStoreWatchTest,
-                    AttachmentsTest, ExportImportTest, MoodStoreTest, AppSettingsTest, NotificationCenterTest)
+int main(int argc, char** argv)
+{
+    vsp::test::isolateEnvironment();
+    QCoreApplication app(argc, argv);
+    // Started again by AppSettingsTest: a process whose settings file is no regular file.
+    if (qEnvironmentVariableIsSet(AppSettingsTest::kChildVariable)) {
+        return AppSettingsTest::runChild();
+    }
+    return vsp::test::runTests(
+        argc, argv,
+        vsp::test::factoriesOf<EntryCodecTest, EntryListTest, JournalStoreFilesTest, JournalStoreOperationsTest,
+                               JournalStoreQueriesTest, JournalStoreTrashTest, JournalStoreSaveTest, JournalStoreWatchTest,
+                               AttachmentsTest, ExportImportTest, MoodStoreTest, AppSettingsTest,
+                               NotificationCenterTest>());
+}

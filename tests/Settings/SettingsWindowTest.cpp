@@ -14,6 +14,7 @@
 #include "Model/NotificationManager.h"
 #include "Settings/LockScreenView.h"
 #include "Settings/MoodEditorSection.h"
+#include "Settings/SettingsTabs.h"
 #include "Settings/SettingsView.h"
 #include "Theme/AppearanceManager.h"
 #include "Theme/Palette.h"
@@ -25,10 +26,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDBusInterface>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -39,7 +42,10 @@
 #include <QTest>
 #include <QTimeEdit>
 
+#include <cstdio>
 #include <functional>
+
+#include <sys/stat.h>
 
 using Action = std::function<void(QWidget*)>;
 Q_DECLARE_METATYPE(Action)
@@ -823,4 +829,43 @@ void SettingsWindowTest::about_updateButtonOpensSheet_andShowsLastCheck()
     sheet->reject();
     QCOMPARE(m_updater->phase(), Updater::Phase::Idle);
     QCOMPARE(m_updater->checkCount(), 1);
+}
+
+int SettingsWindowTest::runChild()
+{
+    // Named by hand: asking the settings for their path would read the file before it is in place.
+    const QString path = vsp::test::testHome() + QStringLiteral("/config/Vesperlog/Vesperlog.conf");
+    QDir().mkpath(QFileInfo(path).path());
+    if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0) {
+        return 2;
+    }
+    JournalStore store;
+    AppSettings settings;
+    MoodStore moods;
+    const GeneralSettingsTab tab(store, settings, moods);
+    const auto* note = tab.findChild<QLabel*>(QStringLiteral("settingsFileRefusal"));
+    std::printf("%s\n", note ? qPrintable(note->text()) : "no note");
+    std::fflush(stdout);
+    QDir(vsp::test::testHome()).removeRecursively();
+    return 0;
+}
+
+void SettingsWindowTest::unreadSettingsFile_isToldInTheGeneralTab()
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    const bool ended = child.waitForFinished(60000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    QVERIFY2(ended && child.exitCode() == 0, child.readAllStandardError().constData());
+    const QStringList said = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(said.last(),
+             QStringLiteral("Your settings could not be read \u2014 Vesperlog.conf is not a regular file; the "
+                            "settings start from their defaults and it is left unchanged. Changes made "
+                            "here last until Vesperlog quits."));
 }

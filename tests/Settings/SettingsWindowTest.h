@@ -25,6 +25,12 @@ public:
     SettingsWindowTest();
     ~SettingsWindowTest() override;
 
+    /// Set in the environment of the process this test starts: it runs runChild() instead of the tests.
+    static constexpr const char* kChildVariable = "VESPERLOG_SETTINGS_FIFO_CHILD";
+    /// Puts a FIFO where the settings file belongs, opens the General tab and prints the note it shows
+    /// about the file; removes its home at the end.
+    static int runChild();
+
 private Q_SLOTS:
     void init();
     void cleanup();
@@ -59,6 +65,7 @@ private Q_SLOTS:
     void lockedJournal_openingSettingsAnnouncesNoName();
     void dataTab_showsRealFolders();
     void privacyText_namesBothNetworkUses();
+    void unreadSettingsFile_isToldInTheGeneralTab();
 
     void about_showsStatisticsFromStore();
     void about_updateButtonOpensSheet_andShowsLastCheck();

@@ -7,4 +7,14 @@
 
 #include <QApplication>
 
-VESPERLOG_TEST_MAIN(viewfixtures::GuardedApplication, LockAndIntroductionTest, SettingsRulesTest, SettingsWindowTest)
+int main(int argc, char** argv)
+{
+    vsp::test::isolateEnvironment();
+    viewfixtures::GuardedApplication app(argc, argv);
+    // Started again by SettingsWindowTest: a process whose settings file is a FIFO.
+    if (qEnvironmentVariableIsSet(SettingsWindowTest::kChildVariable)) {
+        return SettingsWindowTest::runChild();
+    }
+    return vsp::test::runTests(
+        argc, argv, vsp::test::factoriesOf<LockAndIntroductionTest, SettingsRulesTest, SettingsWindowTest>());
+}

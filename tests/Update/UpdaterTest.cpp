@@ -176,6 +176,12 @@ void UpdaterTest::check_failures_data()
     unannounced.withoutLength = true;
     QTest::newRow("a feed too large, unannounced")
         << unannounced << server << "the feed is larger than 1048576 bytes" << true;
+    // Refused once a byte past the limit has come, not when the time-out (longer than the wait) ends.
+    LocalHttpsServer::Response endless = unannounced;
+    endless.body += QByteArray(1024 * 1024, ' ');
+    endless.keepOpen = true;
+    QTest::newRow("a feed too large, unannounced and unending")
+        << endless << server << "the feed is larger than 1048576 bytes" << true;
     QTest::newRow("an http feed") << LocalHttpsServer::Response{200, "application/json", sound}
                                   << "http://127.0.0.1:9/update.json"
                                   << "the feed address is not an https address" << true;

@@ -161,6 +161,9 @@ void LocalHttpsServer::answer(QSslSocket* socket, const QByteArray& request)
     }
     reply += response.body;
     socket->write(reply);
+    if (response.keepOpen) {
+        return;
+    }
     connect(socket, &QIODevice::bytesWritten, socket, [socket] {
         if (socket->bytesToWrite() == 0) socket->disconnectFromHost();
     });

@@ -31,6 +31,8 @@ public:
         bool withoutLength = false;
         /// When above 0: the headers at once, then the body one byte every `trickleMs` milliseconds.
         int trickleMs = 0;
+        /// The connection stays open after the body: with no length either, the client sees no end.
+        bool keepOpen = false;
     };
 
     explicit LocalHttpsServer(QObject* parent = nullptr);

@@ -114,6 +114,9 @@ enum class HostileFile {
 /// `limitBytes` is the size limit an Oversize file exceeds. Empty when it could not be made.
 QString makeHostileFile(HostileFile kind, qint64 limitBytes = 0);
 
+/// Makes a Unix socket's file at `path` (nothing listens on it); false when it could not be made.
+bool makeSocketFile(const QString& path);
+
 /// The child of type T called `name` under `parent` (children of the view reached by name, not through
 /// getters made for tests). Stops the test executable, naming what is missing, when there is none: a
 /// child renamed without its tests is a fault of the tests.
