@@ -1,6 +1,7 @@
 #include "RtfCodecTest.h"
 
 #include "Editor/Rtf/RtfReader.h"
+#include "Editor/Rtf/RtfTokenizer.h"
 #include "Editor/Rtf/RtfWriter.h"
 #include "Editor/TextAttributes.h"
 
@@ -44,6 +45,35 @@ QString describeChar(const QTextDocument& doc, const QTextCharFormat& f)
         .arg(f.fontStrikeOut() ? QStringLiteral(" s") : QString())
         .arg(colorText(f.foreground(), f.hasProperty(QTextFormat::ForegroundBrush)))
         .arg(colorText(f.background(), f.hasProperty(QTextFormat::BackgroundBrush)));
+}
+
+// "{ w:fs:-24 s:~ x:e9 t:text b:01 }": each token the tokenizer gives, up to the end.
+QString describeTokens(const QByteArray& input)
+{
+    QStringList parts;
+    rtf::Tokenizer tokens(input);
+    for (rtf::Token t = tokens.next(); t.kind != rtf::Token::Kind::End; t = tokens.next()) {
+        switch (t.kind) {
+        case rtf::Token::Kind::GroupStart: parts << QStringLiteral("{"); break;
+        case rtf::Token::Kind::GroupEnd: parts << QStringLiteral("}"); break;
+        case rtf::Token::Kind::ControlWord:
+            parts << QStringLiteral("w:") + QString::fromLatin1(t.name.toByteArray())
+                         + (t.hasParam ? QStringLiteral(":") + QString::number(t.param) : QString());
+            break;
+        case rtf::Token::Kind::ControlSymbol: parts << QStringLiteral("s:") + QChar::fromLatin1(t.symbol); break;
+        case rtf::Token::Kind::HexByte:
+            parts << QStringLiteral("x:")
+                         + (t.hexValue < 0 ? QStringLiteral("-")
+                                           : QStringLiteral("%1").arg(t.hexValue, 2, 16, QChar(u'0')));
+            break;
+        case rtf::Token::Kind::TextRun: parts << QStringLiteral("t:") + t.run; break;
+        case rtf::Token::Kind::Byte:
+            parts << QStringLiteral("b:%1").arg(static_cast<unsigned char>(t.symbol), 2, 16, QChar(u'0'));
+            break;
+        case rtf::Token::Kind::End: break;
+        }
+    }
+    return parts.join(u' ');
 }
 
 QString describeBlock(const QTextBlockFormat& f)
@@ -413,6 +443,32 @@ void RtfCodecTest::reader_codePagesAndFontCharsets()
     QTextDocument doc;
     QVERIFY(rtf::readRtf(rtf, doc));
     QCOMPARE(editor::plainTextOf(doc), text);
+}
+
+void RtfCodecTest::tokenizer_cutsInputIntoTokens_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("tokens");
+    QTest::newRow("words, parameters and their space")
+        << QByteArray("{\\b\\fs-24 \\uc0x\\li-x}") << QStringLiteral("{ w:b w:fs:-24 w:uc:0 t:x w:li t:-x }");
+    QTest::newRow("parameter clamped") << QByteArray("\\li99999999999 ") << QStringLiteral("w:li:1000000000");
+    QTest::newRow("name cut to 32 letters")
+        << QByteArray("\\") + QByteArray(40, 'a') << QStringLiteral("w:") + QString(32, u'a');
+    QTest::newRow("binary data skipped, braces too") << QByteArray("\\bin3 {}\\x") << QStringLiteral("t:x");
+    QTest::newRow("binary data past the end") << QByteArray("\\bin99 ab") << QString();
+    QTest::newRow("hex bytes") << QByteArray("\\'e9\\'4\\'zz") << QStringLiteral("x:e9 x:04 x:- t:zz");
+    QTest::newRow("line breaks dropped, other bytes apart") << QByteArray("a\r\nb\x01\xE9"
+                                                                          "c")
+                                                            << QStringLiteral("t:a t:b b:01 b:e9 t:c");
+    QTest::newRow("control symbols, lone backslash at the end")
+        << QByteArray("\\~\\*\\{ab\\") << QStringLiteral("s:~ s:* s:{ t:ab");
+}
+
+void RtfCodecTest::tokenizer_cutsInputIntoTokens()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, tokens);
+    QCOMPARE(describeTokens(input), tokens);
 }
 
 void RtfCodecTest::reader_badInput_data()

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void reader_officeDialect_skipsWhatItDoesNotKnow();
     void reader_codePagesAndFontCharsets_data();
     void reader_codePagesAndFontCharsets();
+    void tokenizer_cutsInputIntoTokens_data();
+    void tokenizer_cutsInputIntoTokens();
     void reader_badInput_data();
     void reader_badInput();
     void reader_clampsNumbers();

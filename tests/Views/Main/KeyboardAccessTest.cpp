@@ -18,6 +18,7 @@
 #include "Views/Main/ListHeader.h"
 #include "Views/Main/MainWindow.h"
 #include "Views/Main/SearchField.h"
+#include "Views/Sidebar/CalendarGrid.h"
 #include "Views/Sidebar/CalendarView.h"
 #include "Views/Sidebar/SidebarView.h"
 

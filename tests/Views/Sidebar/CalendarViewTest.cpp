@@ -12,6 +12,8 @@
 #include "Theme/Palette.h"
 #include "Theme/Spring.h"
 #include "Theme/TransitionOverlay.h"
+#include "Views/Sidebar/CalendarDayList.h"
+#include "Views/Sidebar/CalendarDays.h"
 #include "Views/Sidebar/CalendarGrid.h"
 #include "Views/Sidebar/CalendarView.h"
 
