@@ -2,51 +2,53 @@
 
 #include "Model/Log.h"
 
+#include <QLibrary>
 #include <QString>
 
 #include <memory>
-#include <optional>
 
 namespace vsp {
 
-/// A library opened at run time by its file name rather than linked, for features most runs never use:
-/// a linked library, and all it needs, is mapped and relocated at every start. Opened libraries are
-/// never closed, so what they hand out may outlive every caller.
-class SharedLibrary final {
-public:
-    /// Opens the library with this file name, every symbol bound now and none shared with libraries
-    /// opened later; nothing, with the loader's text in `error`, when it cannot be opened.
-    static std::optional<SharedLibrary> open(const char* fileName, QString* error);
-
-    /// Points `into` at the function of this name; false, with the loader's text in `error`, when the
-    /// library has none.
-    template <typename Function>
-    bool find(const char* name, Function& into, QString* error) const
-    {
-        void* found = address(name, error);
-        if (!found) {
-            return false;
-        }
-        into = reinterpret_cast<Function>(found);
-        return true;
+/// Loads the library with this file name ("libxcb.so.1") into `library`, for features most runs never
+/// use: a linked library, and all it needs, is mapped and relocated at every start. Every symbol is bound
+/// now and none is shared with libraries loaded later. A loaded library is never unloaded (not even when
+/// `library` goes), so what it hands out may outlive every caller. False, with the loader's text in
+/// `error`, when it cannot be loaded.
+inline bool loadLibrary(QLibrary& library, const char* fileName, QString* error)
+{
+    library.setFileName(QString::fromUtf8(fileName));
+    library.setLoadHints(QLibrary::ResolveAllSymbolsHint | QLibrary::PreventUnloadHint);
+    if (!library.load()) {
+        *error = library.errorString();
+        return false;
     }
+    return true;
+}
 
-private:
-    explicit SharedLibrary(void* handle) : m_handle(handle) { }
-    void* address(const char* name, QString* error) const;
-
-    void* m_handle;
-};
+/// Points `into` at the function of this name in the loaded `library`; false, with "<file>: undefined
+/// symbol: <name>" in `error`, when the library has none.
+template <typename Function>
+bool resolve(QLibrary& library, const char* name, Function& into, QString* error)
+{
+    const QFunctionPointer found = library.resolve(name);
+    if (!found) {
+        // QLibrary keeps no text for a missing symbol; this is the loader's.
+        *error = QStringLiteral("%1: undefined symbol: %2").arg(library.fileName(), QLatin1String(name));
+        return false;
+    }
+    into = reinterpret_cast<Function>(found);
+    return true;
+}
 
 /// A table of functions from the library with this file name: `find(library, table)` points the table's
-/// members at them (with `SharedLibrary::find`). Nothing, with the loader's text in `error`, when the
-/// library cannot be opened or `find` gives false.
+/// members at them (with `resolve`). Nothing, with the loader's text in `error`, when the library cannot
+/// be loaded or `find` gives false.
 template <typename Table, typename Find>
 std::unique_ptr<const Table> openTable(const char* fileName, QString* error, Find find)
 {
-    const std::optional<SharedLibrary> library = SharedLibrary::open(fileName, error);
+    QLibrary library;
     auto table = std::make_unique<Table>();
-    if (!library || !find(*library, *table)) {
+    if (!loadLibrary(library, fileName, error) || !find(library, *table)) {
         return nullptr;
     }
     return table;
