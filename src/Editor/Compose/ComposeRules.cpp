@@ -140,8 +140,7 @@ QString entryDateText(double date, const QLocale& locale)
 {
     const QDateTime moment = vsp::toDateTime(date);
     // The locale's long date without its year, then its short time.
-    const QString pattern = vsp::longDateFormatWithoutYear(locale);
-    return locale.toString(moment, pattern) + QStringLiteral(" · ")
+    return vsp::dayWithoutYear(moment.date(), locale) + QStringLiteral(" · ")
            + locale.toString(moment.time(), vsp::shortTimeFormat(locale));
 }
 
