@@ -1,6 +1,6 @@
 #include "Settings/OnboardingStages.h"
 
-#include "Model/Dates.h"
+#include "Model/DateFormats.h"
 #include "Model/JournalStore.h"
 #include "Platform/ReduceMotion.h"
 #include "Theme/AppearanceManager.h"

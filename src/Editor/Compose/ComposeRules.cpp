@@ -1,6 +1,7 @@
 #include "Editor/Compose/ComposeRules.h"
 
 #include "Model/AppSettings.h"
+#include "Model/DateFormats.h"
 #include "Model/Dates.h"
 
 #include <QDateTime>

@@ -2,6 +2,7 @@
 
 #include "Editor/Compose/ComposeRules.h"
 
+#include "Model/DateFormats.h"
 #include "Model/Dates.h"
 #include "Model/MoodStore.h"
 

@@ -1,6 +1,6 @@
 #include "Views/Main/ListHeader.h"
 
-#include "Model/Dates.h"
+#include "Model/DateFormats.h"
 #include "Model/JournalStore.h"
 #include "Model/MoodStore.h"
 #include "Theme/AppearanceManager.h"

@@ -1,6 +1,6 @@
 #include "Views/Sidebar/CalendarGrid.h"
 
-#include "Model/Dates.h"
+#include "Model/DateFormats.h"
 
 namespace vsp::calendar {
 
