@@ -2,6 +2,7 @@
 
 #include "Model/AggregateMembers.h"
 #include "Model/BytePacking.h"
+#include "Model/DateFormats.h"
 #include "Model/Dates.h"
 #include "Model/EncodedJournal.h"
 #include "Model/EntryCodec.h"
@@ -14,12 +15,14 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <array>
 #include <bit>
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 using namespace vsp;
@@ -818,6 +821,28 @@ void EntryCodecTest::shortTimeFormat_keepsHoursAndMinutesOnly()
     const QString shown = l.toString(QTime(21, 7, 45), vsp::shortTimeFormat(l));
     // Compared without the kind of space a locale puts before its day period.
     QCOMPARE(QString(shown).replace(QChar(0x202F), u' ').replace(QChar(0xA0), u' '), expected);
+}
+
+void EntryCodecTest::formatSkeleton_writesTheTimeQtShows_afterTheZoneChanges()
+{
+    const QByteArray savedZone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const auto restore = qScopeGuard([&] {
+        if (hadZone) {
+            qputenv("TZ", savedZone);
+        } else {
+            qunsetenv("TZ");
+        }
+        tzset();
+    });
+    // ICU keeps the time zone it found first; what it writes must still be the time Qt shows.
+    const QLocale german(QLocale::German, QLocale::Germany);
+    for (const char* zone : {"UTC", "Asia/Tokyo", "America/New_York"}) {
+        qputenv("TZ", zone);
+        tzset();
+        const QDateTime moment = QDateTime::fromSecsSinceEpoch(1796817600); // 2026-12-09 12:00 UTC
+        QCOMPARE(vsp::formatSkeleton(moment, u"Hm", german), moment.time().toString(QStringLiteral("HH:mm")));
+    }
 }
 
 void EntryCodecTest::addDays_keepsTimeOfDayAndFraction_data()
