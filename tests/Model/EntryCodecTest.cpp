@@ -1,5 +1,7 @@
 #include "EntryCodecTest.h"
 
+#include "common/TestSupport.h"
+
 #include "Model/AggregateMembers.h"
 #include "Model/BytePacking.h"
 #include "Model/DateFormats.h"
@@ -15,14 +17,12 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <array>
 #include <bit>
 #include <cmath>
-#include <ctime>
 #include <limits>
 
 using namespace vsp;
@@ -825,21 +825,11 @@ void EntryCodecTest::shortTimeFormat_keepsHoursAndMinutesOnly()
 
 void EntryCodecTest::formatSkeleton_writesTheTimeQtShows_afterTheZoneChanges()
 {
-    const QByteArray savedZone = qgetenv("TZ");
-    const bool hadZone = qEnvironmentVariableIsSet("TZ");
-    const auto restore = qScopeGuard([&] {
-        if (hadZone) {
-            qputenv("TZ", savedZone);
-        } else {
-            qunsetenv("TZ");
-        }
-        tzset();
-    });
+    vsp::test::TimeZoneScope zone;
     // ICU keeps the time zone it found first; what it writes must still be the time Qt shows.
     const QLocale german(QLocale::German, QLocale::Germany);
-    for (const char* zone : {"UTC", "Asia/Tokyo", "America/New_York"}) {
-        qputenv("TZ", zone);
-        tzset();
+    for (const char* name : {"UTC", "Asia/Tokyo", "America/New_York"}) {
+        zone.set(name);
         const QDateTime moment = QDateTime::fromSecsSinceEpoch(1796817600); // 2026-12-09 12:00 UTC
         QCOMPARE(vsp::formatSkeleton(moment, u"Hm", german), moment.time().toString(QStringLiteral("HH:mm")));
     }
