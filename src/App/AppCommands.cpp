@@ -113,23 +113,21 @@ void AppCommands::buildEntryMenu(QMenuBar* menuBar)
     m_entryMenu = menuBar->addMenu(tr("&Entry"));
     m_editEntry =
         addAction(m_entryMenu, QStringLiteral("editEntry"), tr("Edit Entry"), QKeySequence(Qt::CTRL | Qt::Key_E));
-    m_toggleFavorite = addAction(m_entryMenu, QStringLiteral("toggleFavorite"), tr("Toggle Favorite"),
-                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
-    m_duplicateEntry = addAction(m_entryMenu, QStringLiteral("duplicateEntry"), tr("Duplicate Entry"),
-                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
+    using Command = EntryActions::Command;
+    EntryActions& actions = EntryActions::of(m_app.store());
+    m_toggleFavorite = actions.add(m_entryMenu, Command::ToggleFavorite, actions.selection());
+    m_duplicateEntry = actions.add(m_entryMenu, Command::Duplicate, actions.selection());
     m_entryMenu->addSeparator();
-    m_copyPlainText = addAction(m_entryMenu, QStringLiteral("copyPlainText"), tr("Copy as Plain Text"),
-                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    m_copyPlainText = actions.add(m_entryMenu, Command::CopyPlainText, actions.selection());
     m_entryMenu->addSeparator();
-    // The Delete key of the other desktop's keyboards is Backspace here.
-    m_deleteEntry = addAction(m_entryMenu, QStringLiteral("deleteEntry"), tr("Delete Entry"),
-                              QKeySequence(Qt::CTRL | Qt::Key_Backspace));
+    // Deleting the selected entry asks first, through the detail.
+    m_deleteEntry = EntryActions::addItem(m_entryMenu, Command::MoveToTrash);
+    // The menu bar's menus show words only.
+    for (QAction* action : {m_toggleFavorite, m_duplicateEntry, m_copyPlainText, m_deleteEntry}) {
+        action->setIconVisibleInMenu(false);
+    }
 
     connect(m_editEntry, &QAction::triggered, this, [] { Q_EMIT AppNotifications::instance().VspToggleEdit(); });
-    EntryActions& actions = EntryActions::of(m_app.store());
-    actions.bind(m_toggleFavorite, EntryActions::Command::ToggleFavorite, actions.selection());
-    actions.bind(m_duplicateEntry, EntryActions::Command::Duplicate, actions.selection());
-    actions.bind(m_copyPlainText, EntryActions::Command::CopyPlainText, actions.selection());
     connect(m_deleteEntry, &QAction::triggered, this, &AppCommands::runDeleteEntry);
     // Editing and deleting ask the detail; search opens in the list under the cover: they wait for the
     // unlock like the entry commands.

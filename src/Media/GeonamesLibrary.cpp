@@ -1,20 +1,19 @@
 #include "Media/GeonamesLibrary.h"
 
-#include "Platform/SharedLibrary.h"
+#include "Platform/LibraryTable.h"
 
 std::unique_ptr<const GeonamesLibrary> GeonamesLibrary::open(const char* fileName, QString* error)
 {
-    return vsp::openTable<GeonamesLibrary>(
-        fileName, error, [error](const vsp::SharedLibrary& library, GeonamesLibrary& table) {
-            return library.find("geonames_get_n_cities", table.getNCities, error)
-                   && library.find("geonames_get_city", table.getCity, error)
-                   && library.find("geonames_city_free", table.cityFree, error)
-                   && library.find("geonames_city_get_name", table.cityName, error)
-                   && library.find("geonames_city_get_state", table.cityState, error)
-                   && library.find("geonames_city_get_country", table.cityCountry, error)
-                   && library.find("geonames_city_get_latitude", table.cityLatitude, error)
-                   && library.find("geonames_city_get_longitude", table.cityLongitude, error);
-        });
+    return vsp::openTable<GeonamesLibrary>(fileName, error, [error](QLibrary& library, GeonamesLibrary& table) {
+        return vsp::resolve(library, "geonames_get_n_cities", table.getNCities, error)
+               && vsp::resolve(library, "geonames_get_city", table.getCity, error)
+               && vsp::resolve(library, "geonames_city_free", table.cityFree, error)
+               && vsp::resolve(library, "geonames_city_get_name", table.cityName, error)
+               && vsp::resolve(library, "geonames_city_get_state", table.cityState, error)
+               && vsp::resolve(library, "geonames_city_get_country", table.cityCountry, error)
+               && vsp::resolve(library, "geonames_city_get_latitude", table.cityLatitude, error)
+               && vsp::resolve(library, "geonames_city_get_longitude", table.cityLongitude, error);
+    });
 }
 
 const GeonamesLibrary* GeonamesLibrary::installed()

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 namespace {
 
@@ -54,54 +55,78 @@ enum Key {
 };
 
 struct KeyInfo {
-    const char* key;
+    Key key;
+    /// The name in the settings file.
+    std::string_view name;
     /// The property announced when the key changes.
-    const char* property;
+    std::string_view property;
 };
 
-// The stored names: they are what existing settings files hold, so they never change.
-constexpr std::array<KeyInfo, KeyCount> kKeys = {{
-    {"defaultEntryType", "defaultEntryType"},
-    {"autoSaveDraft", "autoSaveDraft"},
-    {"showWordCount", "showWordCount"},
-    {"showMoodSelector", "showMoodSelector"},
-    {"userName", "userName"},
-    {"journalName", "journalName"},
-    {"appearanceMode", "appearanceMode"},
-    {"readingFontSize", "readingFontSize"},
-    {"writingFontSize", "writingFontSize"},
-    {"compactListView", "compactListView"},
-    {"showEntryPreviews", "showEntryPreviews"},
-    {"accentColorPreset", "accentColorPreset"},
-    {"captureWeatherLocation", "captureWeatherLocation"},
-    {"autoBackup", "autoBackup"},
-    {"hasCompletedOnboarding", "hasCompletedOnboarding"},
-    {"appLockEnabled", "appLockEnabled"},
-    {"lockOnBackground", "lockOnBackground"},
-    {"autoUpdates", "autoUpdates"},
-    {"dailyWordGoal", "dailyWordGoal"},
-    {"dailyReminderEnabled", "dailyReminderEnabled"},
-    {"dailyReminderHour", "dailyReminderHour"},
-    {"dailyReminderMinute", "dailyReminderMinute"},
-    {"sortOrder", "sortOrder"},
-    {"pinnedIDs", "pinnedIDs"},
-    {"tagColors", "tagColors"},
-    {"totalSaveCount", "totalSaveCount"},
-    {"draftTitle", "draftTitle"},
-    {"draftBody", "draftBody"},
-    {"draftBodyRTF", "draftBodyRTF"},
-    {"draftTags", "draftTags"},
-    {"draftType", "draftType"},
-    {"vesperlog.updateChecked", "updateChecked"},
-    {"vesperlog.updatePending", "updatePending"},
-    {"vesperlog.updateFeed", "updateFeed"},
-    {"mainWindowGeometry", "mainWindowGeometry"},
-    {"composeWindowGeometry", "composeWindowGeometry"},
-}};
+/// Every setting with its stored name: the one list the readers, the writers and the announcements take
+/// their keys from. The names are what existing settings files hold, so they never change. The checks
+/// below stop the build when a Key has no line here, or a line stands out of order, so no setting can
+/// read its neighbour's key.
+constexpr KeyInfo kKeys[] = {
+    {DefaultEntryType, "defaultEntryType", "defaultEntryType"},
+    {AutoSaveDraft, "autoSaveDraft", "autoSaveDraft"},
+    {ShowWordCount, "showWordCount", "showWordCount"},
+    {ShowMoodSelector, "showMoodSelector", "showMoodSelector"},
+    {UserName, "userName", "userName"},
+    {JournalName, "journalName", "journalName"},
+    {AppearanceMode, "appearanceMode", "appearanceMode"},
+    {ReadingFontSize, "readingFontSize", "readingFontSize"},
+    {WritingFontSize, "writingFontSize", "writingFontSize"},
+    {CompactListView, "compactListView", "compactListView"},
+    {ShowEntryPreviews, "showEntryPreviews", "showEntryPreviews"},
+    {AccentColorPreset, "accentColorPreset", "accentColorPreset"},
+    {CaptureWeatherLocation, "captureWeatherLocation", "captureWeatherLocation"},
+    {AutoBackup, "autoBackup", "autoBackup"},
+    {HasCompletedOnboarding, "hasCompletedOnboarding", "hasCompletedOnboarding"},
+    {AppLockEnabled, "appLockEnabled", "appLockEnabled"},
+    {LockOnBackground, "lockOnBackground", "lockOnBackground"},
+    {AutoUpdates, "autoUpdates", "autoUpdates"},
+    {DailyWordGoal, "dailyWordGoal", "dailyWordGoal"},
+    {DailyReminderEnabled, "dailyReminderEnabled", "dailyReminderEnabled"},
+    {DailyReminderHour, "dailyReminderHour", "dailyReminderHour"},
+    {DailyReminderMinute, "dailyReminderMinute", "dailyReminderMinute"},
+    {SortOrder, "sortOrder", "sortOrder"},
+    {PinnedIDs, "pinnedIDs", "pinnedIDs"},
+    {TagColors, "tagColors", "tagColors"},
+    {TotalSaveCount, "totalSaveCount", "totalSaveCount"},
+    {DraftTitle, "draftTitle", "draftTitle"},
+    {DraftBody, "draftBody", "draftBody"},
+    {DraftBodyRTF, "draftBodyRTF", "draftBodyRTF"},
+    {DraftTags, "draftTags", "draftTags"},
+    {DraftType, "draftType", "draftType"},
+    {UpdateChecked, "vesperlog.updateChecked", "updateChecked"},
+    {UpdatePending, "vesperlog.updatePending", "updatePending"},
+    {UpdateFeed, "vesperlog.updateFeed", "updateFeed"},
+    {MainWindowGeometry, "mainWindowGeometry", "mainWindowGeometry"},
+    {ComposeWindowGeometry, "composeWindowGeometry", "composeWindowGeometry"},
+};
+
+static_assert(std::size(kKeys) == KeyCount, "a Key has no line in kKeys");
+
+constexpr bool keysInOrderAndDistinct()
+{
+    for (size_t i = 0; i < std::size(kKeys); ++i) {
+        if (kKeys[i].key != Key(i) || kKeys[i].name.empty() || kKeys[i].property.empty()) {
+            return false;
+        }
+        for (size_t j = 0; j < i; ++j) {
+            if (kKeys[j].name == kKeys[i].name || kKeys[j].property == kKeys[i].property) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(keysInOrderAndDistinct(), "kKeys lists each Key once, in enum order, with its own name and property");
 
 QString keyName(Key key)
 {
-    return QString::fromLatin1(kKeys[key].key);
+    const std::string_view name = kKeys[key].name;
+    return QString::fromLatin1(name.data(), qsizetype(name.size()));
 }
 
 UserDefaults& defaults()
@@ -158,9 +183,10 @@ const QHash<QString, int>& notifySignals()
         QHash<QString, int> indexes;
         const QMetaObject& meta = AppSettings::staticMetaObject;
         for (const KeyInfo& info : kKeys) {
-            const QMetaProperty property = meta.property(meta.indexOfProperty(info.property));
+            const QMetaProperty property =
+                meta.property(meta.indexOfProperty(QByteArray(info.property.data(), qsizetype(info.property.size()))));
             Q_ASSERT(property.hasNotifySignal());
-            indexes.insert(QString::fromLatin1(info.key), property.notifySignalIndex());
+            indexes.insert(keyName(info.key), property.notifySignalIndex());
         }
         return indexes;
     }();

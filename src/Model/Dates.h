@@ -50,10 +50,6 @@ Expiration expirationStatus(double expirationDate, double now);
 /// The local date and time formatted with a fixed pattern ("yyyy-MM-dd-HHmmss", "yyyy-MM-dd").
 QString formatLocal(double timestamp, const QString& pattern);
 
-/// The locale's long date format without its year: weekday, month and day in the locale's order
-/// ("dddd, d MMMM"). The words that belong to the year leave with it.
-QString longDateFormatWithoutYear(const QLocale& locale);
-
 /// The locale's short time format without seconds or time zone: hours and minutes only ("HH:mm",
 /// "h:mm AP").
 QString shortTimeFormat(const QLocale& locale);

@@ -1,7 +1,7 @@
 #include "Platform/DisplayLoss.h"
 
 #include "Model/Log.h"
-#include "Platform/SharedLibrary.h"
+#include "Platform/LibraryTable.h"
 
 #include <QGuiApplication>
 #include <QThread>
@@ -56,8 +56,8 @@ void watchDisplayLoss(std::function<void()> keep)
     // The platform has loaded libxcb already when it is X11: opening it again only finds it.
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         QString error;
-        const std::optional<SharedLibrary> xcb = SharedLibrary::open("libxcb.so.1", &error);
-        if (!xcb || !xcb->find("xcb_connection_has_error", g_hasError, &error)) {
+        QLibrary xcb;
+        if (!loadLibrary(xcb, "libxcb.so.1", &error) || !resolve(xcb, "xcb_connection_has_error", g_hasError, &error)) {
             logFailure(QStringLiteral("watching the display connection"), error);
         }
     }

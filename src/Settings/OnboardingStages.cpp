@@ -1,6 +1,6 @@
 #include "Settings/OnboardingStages.h"
 
-#include "Model/Dates.h"
+#include "Model/DateFormats.h"
 #include "Model/JournalStore.h"
 #include "Platform/ReduceMotion.h"
 #include "Theme/AppearanceManager.h"
@@ -238,10 +238,9 @@ void ComposeStage::paintEvent(QPaintEvent*)
         qreal y = titleBar.bottom() + 14;
         const qreal w = width() - 28;
         const QFont dateFont = fonts::system(9.5);
-        const QLocale locale;
         p.setFont(dateFont);
         p.setPen(Color::vspFgSubtle().resolve());
-        const QString date = locale.toString(m_today, longDateFormatWithoutYear(locale)).toUpper();
+        const QString date = dayWithoutYear(m_today).toUpper();
         p.drawText(QRectF(14, y, w, QFontMetricsF(dateFont).height()), Qt::AlignLeft, date);
         y += QFontMetricsF(dateFont).height() + 9;
         const QFont titleFont = fonts::system(17, QFont::DemiBold);

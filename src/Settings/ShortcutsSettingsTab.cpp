@@ -2,6 +2,7 @@
 #include "Settings/SettingsTabs.h"
 
 #include "Theme/Fonts.h"
+#include "Widgets/EntryActions.h"
 #include "Widgets/Hairline.h"
 
 #include <QHBoxLayout>
@@ -17,6 +18,12 @@ QString native(QKeyCombination keys)
     return QKeySequence(keys).toString(QKeySequence::NativeText);
 }
 
+/// An entry command's shortcut and label, as the Entry menu shows them.
+std::pair<QString, QString> entryCommand(EntryActions::Command command)
+{
+    return {EntryActions::shortcut(command).toString(QKeySequence::NativeText), EntryActions::text(command)};
+}
+
 } // namespace
 
 QList<std::pair<QString, QString>> ShortcutsSettingsTab::shortcuts()
@@ -25,8 +32,8 @@ QList<std::pair<QString, QString>> ShortcutsSettingsTab::shortcuts()
     return {
         {native(Qt::CTRL | Qt::Key_K), tr("Toggle Search")},
         {native(Qt::CTRL | Qt::Key_E), tr("Edit Entry")},
-        {native(Qt::CTRL | Qt::Key_Backspace), tr("Delete Entry")},
-        {native(Qt::CTRL | Qt::SHIFT | Qt::Key_F), tr("Toggle Favorite")},
+        entryCommand(EntryActions::Command::MoveToTrash),
+        entryCommand(EntryActions::Command::ToggleFavorite),
         {native(Qt::CTRL | Qt::Key_Return), tr("Save Entry (compose)")},
         {native(Qt::CTRL | Qt::Key_N), tr("New Entry")},
         {native(Qt::CTRL | Qt::Key_Comma), tr("Settings")},

@@ -1,7 +1,7 @@
 #include "Update/PackageInstaller.h"
 
 #include "Model/FileIO.h"
-#include "Platform/SharedLibrary.h"
+#include "Platform/LibraryTable.h"
 #include "Update/AppBundle.h"
 
 #include <QCryptographicHash>
@@ -67,30 +67,30 @@ struct ArchiveLibrary final {
 
     static std::unique_ptr<const ArchiveLibrary> open(const char* fileName, QString* error)
     {
-        return openTable<ArchiveLibrary>(fileName, error, [error](const SharedLibrary& library, ArchiveLibrary& t) {
-            return library.find("archive_read_new", t.readNew, error)
-                   && library.find("archive_read_free", t.readFree, error)
-                   && library.find("archive_read_support_format_zip", t.readSupportFormatZip, error)
-                   && library.find("archive_read_open_filename", t.readOpenFilename, error)
-                   && library.find("archive_read_next_header", t.readNextHeader, error)
-                   && library.find("archive_read_data_skip", t.readDataSkip, error)
-                   && library.find("archive_read_data_block", t.readDataBlock, error)
-                   && library.find("archive_error_string", t.errorString, error)
-                   && library.find("archive_entry_pathname", t.entryPathname, error)
-                   && library.find("archive_entry_pathname_utf8", t.entryPathnameUtf8, error)
-                   && library.find("archive_entry_set_pathname", t.entrySetPathname, error)
-                   && library.find("archive_entry_hardlink", t.entryHardlink, error)
-                   && library.find("archive_entry_symlink", t.entrySymlink, error)
-                   && library.find("archive_entry_filetype", t.entryFiletype, error)
-                   && library.find("archive_entry_perm", t.entryPerm, error)
-                   && library.find("archive_entry_set_perm", t.entrySetPerm, error)
-                   && library.find("archive_write_disk_new", t.writeDiskNew, error)
-                   && library.find("archive_write_disk_set_options", t.writeDiskSetOptions, error)
-                   && library.find("archive_write_header", t.writeHeader, error)
-                   && library.find("archive_write_data_block", t.writeDataBlock, error)
-                   && library.find("archive_write_finish_entry", t.writeFinishEntry, error)
-                   && library.find("archive_write_close", t.writeClose, error)
-                   && library.find("archive_write_free", t.writeFree, error);
+        return openTable<ArchiveLibrary>(fileName, error, [error](QLibrary& library, ArchiveLibrary& t) {
+            return resolve(library, "archive_read_new", t.readNew, error)
+                   && resolve(library, "archive_read_free", t.readFree, error)
+                   && resolve(library, "archive_read_support_format_zip", t.readSupportFormatZip, error)
+                   && resolve(library, "archive_read_open_filename", t.readOpenFilename, error)
+                   && resolve(library, "archive_read_next_header", t.readNextHeader, error)
+                   && resolve(library, "archive_read_data_skip", t.readDataSkip, error)
+                   && resolve(library, "archive_read_data_block", t.readDataBlock, error)
+                   && resolve(library, "archive_error_string", t.errorString, error)
+                   && resolve(library, "archive_entry_pathname", t.entryPathname, error)
+                   && resolve(library, "archive_entry_pathname_utf8", t.entryPathnameUtf8, error)
+                   && resolve(library, "archive_entry_set_pathname", t.entrySetPathname, error)
+                   && resolve(library, "archive_entry_hardlink", t.entryHardlink, error)
+                   && resolve(library, "archive_entry_symlink", t.entrySymlink, error)
+                   && resolve(library, "archive_entry_filetype", t.entryFiletype, error)
+                   && resolve(library, "archive_entry_perm", t.entryPerm, error)
+                   && resolve(library, "archive_entry_set_perm", t.entrySetPerm, error)
+                   && resolve(library, "archive_write_disk_new", t.writeDiskNew, error)
+                   && resolve(library, "archive_write_disk_set_options", t.writeDiskSetOptions, error)
+                   && resolve(library, "archive_write_header", t.writeHeader, error)
+                   && resolve(library, "archive_write_data_block", t.writeDataBlock, error)
+                   && resolve(library, "archive_write_finish_entry", t.writeFinishEntry, error)
+                   && resolve(library, "archive_write_close", t.writeClose, error)
+                   && resolve(library, "archive_write_free", t.writeFree, error);
         });
     }
 
@@ -281,27 +281,6 @@ QString makeWorkFolder(const QString& base, QString* error)
     return folder;
 }
 
-QString sha256Of(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    constexpr qint64 kChunk = 1024 * 1024;
-    for (;;) {
-        const QByteArray chunk = file.read(kChunk);
-        if (chunk.isEmpty()) {
-            break;
-        }
-        hash.addData(chunk);
-    }
-    if (file.error() != QFileDevice::NoError) {
-        return {};
-    }
-    return QString::fromLatin1(hash.result().toHex());
-}
-
 std::optional<UpdateError> verifyArchive(const QString& archive, const QString& sha256)
 {
     QFile file(archive);
@@ -309,14 +288,8 @@ std::optional<UpdateError> verifyArchive(const QString& archive, const QString& 
         return UpdateError{UpdateFailure::Download, file.errorString()};
     }
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    constexpr qint64 kChunk = 1024 * 1024;
-    for (;;) {
-        const QByteArray chunk = file.read(kChunk);
-        if (chunk.isEmpty()) {
-            break;
-        }
-        hash.addData(chunk);
-    }
+    // False for an empty file too, whose digest is still the right one: the file's error tells.
+    hash.addData(&file);
     if (file.error() != QFileDevice::NoError) {
         return UpdateError{UpdateFailure::Other, file.errorString()};
     }

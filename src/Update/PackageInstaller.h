@@ -25,11 +25,9 @@ QString makeWorkFolder(const QString& base, QString* error);
 /// `$XDG_CACHE_HOME/Vesperlog`, where work folders are made.
 QString workFolderBase();
 
-/// Checks the file's SHA-256 against `sha256` (lower-case hex), reading 1 MiB at a time. A file that
-/// cannot be opened is a Download failure, a read error an Other one, a different digest an Integrity one.
+/// Checks the file's SHA-256 against `sha256` (lower-case hex). A file that cannot be opened is a
+/// Download failure, a read error an Other one, a different digest an Integrity one.
 std::optional<UpdateError> verifyArchive(const QString& archive, const QString& sha256);
-/// The SHA-256 of a file as 64 lower-case hex digits; empty when it cannot be read.
-QString sha256Of(const QString& path);
 
 /// The most an archive may unpack to. A bundle of this application is a few hundred files and well
 /// under 200 MB; the limits leave room for growth and stop an archive that expands without end.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -10,12 +11,14 @@
 
 class JournalStore;
 class QAction;
+class QMenu;
 
 /// The commands that act on one entry, for every menu that offers them: the detail's menu, an entry
-/// row's context menu and the application's Entry menu. A menu makes its own items (labels, icons,
-/// shortcuts, order) and binds each to a command here. A command names its entry by id and reads it
-/// from the store when it runs, so a menu built a moment ago never acts on an old copy of the entry,
-/// and it changes the journal only through the store's operation for it.
+/// row's context menu and the application's Entry menu. Each command's label, icon, shortcut and object
+/// name are declared once, here (as KDE's standard actions are); a menu only chooses which commands it
+/// shows and in what order, and binds each item to its command. A command names its entry by id and
+/// reads it from the store when it runs, so a menu built a moment ago never acts on an old copy of the
+/// entry, and it changes the journal only through the store's operation for it.
 ///
 /// While the journal is locked every bound item is disabled and no command runs: this is the one place
 /// that decides it.
@@ -31,9 +34,14 @@ public:
         Duplicate,
         CopyPlainText,
         CopyMarkdown,
-        /// Moves the entry to the trash at once, without a question.
+        /// Moves the entry to the trash at once, without a question. Its look ("Delete Entry") is also
+        /// that of the items that ask first.
         MoveToTrash,
     };
+    /// The mark a toggling command turns over (pinned, favourite, archived) as the entry has it now, which
+    /// its label and icon show ("Pin Entry" / "Unpin Entry"); nothing where a menu acts on whichever
+    /// entry is selected ("Toggle Favorite"). Other commands look the same either way.
+    using Mark = std::optional<bool>;
     /// The entry a bound item acts on, asked when it is triggered; nothing for none.
     using Target = std::function<std::optional<QUuid>()>;
 
@@ -59,6 +67,18 @@ public:
 
     /// The selected entry's id, for the commands that act on the selection.
     Target selection() const;
+
+    /// `command`'s label for `mark`, as every menu shows it.
+    static QString text(Command command, Mark mark = std::nullopt);
+    /// `command`'s shortcut; empty for none.
+    static QKeySequence shortcut(Command command);
+    /// Adds an item for `command` to `menu`, in the command's one look: label and icon for `mark`,
+    /// shortcut, and the object name ("duplicateEntry"). It runs nothing until it is bound or guarded.
+    static QAction* addItem(QMenu* menu, Command command, Mark mark = std::nullopt);
+    /// Adds `command`'s item to `menu`, bound to the entry `id`.
+    QAction* add(QMenu* menu, Command command, const QUuid& id, Mark mark = std::nullopt);
+    /// The same for the entry `target` names when the item is triggered.
+    QAction* add(QMenu* menu, Command command, Target target, Mark mark = std::nullopt);
 
 private:
     void refreshEnabled();

@@ -859,6 +859,81 @@ void AppTest::entryMenus_actByIdThroughTheStore()
     }
 }
 
+void AppTest::entryMenus_showACommandAlike_data()
+{
+    // The label each menu shows for an entry that is neither pinned, a favourite nor archived (empty:
+    // the menu has no such item), and the one shortcut every menu shows with it.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("inMenuBar");
+    QTest::addColumn<QString>("inRowMenu");
+    QTest::addColumn<QString>("inDetailMenu");
+    QTest::addColumn<QKeySequence>("shortcut");
+    const QKeySequence none;
+    QTest::newRow("pin") << "togglePin"
+                         << ""
+                         << "Pin Entry"
+                         << "" << none;
+    // The menu bar acts on whichever entry is selected, so its label names no state.
+    QTest::newRow("favourite") << "toggleFavorite"
+                               << "Toggle Favorite"
+                               << "Add to Favorites"
+                               << "" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F);
+    QTest::newRow("archive") << "toggleArchive"
+                             << ""
+                             << "Archive"
+                             << "Archive" << none;
+    QTest::newRow("duplicate") << "duplicateEntry"
+                               << "Duplicate Entry"
+                               << "Duplicate Entry"
+                               << "Duplicate Entry" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D);
+    QTest::newRow("copy as plain text") << "copyPlainText"
+                                        << "Copy as Plain Text"
+                                        << "Copy as Plain Text"
+                                        << "Copy as Plain Text" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
+    QTest::newRow("copy as Markdown") << "copyMarkdown"
+                                      << ""
+                                      << "Copy as Markdown"
+                                      << "Copy as Markdown" << none;
+    QTest::newRow("delete") << "deleteEntry"
+                            << "Delete Entry"
+                            << "Delete Entry"
+                            << "Delete Entry" << QKeySequence(Qt::CTRL | Qt::Key_Backspace);
+}
+
+void AppTest::entryMenus_showACommandAlike()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, inMenuBar);
+    QFETCH(QString, inRowMenu);
+    QFETCH(QString, inDetailMenu);
+    QFETCH(QKeySequence, shortcut);
+    AppFixture f;
+    JournalStore& store = f.store();
+    MainWindow* window = f.app->mainWindow();
+    const JournalEntry entry = store.entries().first();
+    QVERIFY(!entry.isFavorite && !entry.isArchived && !store.pinnedIDs().contains(entry.id));
+    auto* toolbar = window->findChild<DetailToolbar*>();
+    QVERIFY(toolbar);
+    QCOMPARE(toolbar->entry().id, entry.id);
+    std::unique_ptr<QMenu> detailMenu(toolbar->buildMenu(window));
+    std::unique_ptr<QMenu> rowMenu(EntryContextMenu::build(store, entry, window));
+    auto* entryMenu = qobject_cast<QMenu*>(f.command("duplicateEntry")->parent());
+    QVERIFY(entryMenu);
+    for (const auto& [menu, label] : {std::pair{entryMenu, inMenuBar}, std::pair{rowMenu.get(), inRowMenu},
+                                      std::pair{detailMenu.get(), inDetailMenu}}) {
+        QAction* item = nullptr;
+        for (QAction* a : menu->actions()) {
+            if (a->objectName() == name) {
+                item = a;
+            }
+        }
+        QCOMPARE(item ? item->text() : QString(), label);
+        if (item) {
+            QCOMPARE(item->shortcut(), shortcut);
+        }
+    }
+}
+
 void AppTest::shortcuts_reachTheirCommands()
 {
     AppFixture f;

@@ -37,6 +37,8 @@ private Q_SLOTS:
     void entryMenu_whileLocked_isDisabledAndChangesNothing();
     void entryCommands_actOnSelectedEntry();
     void entryMenus_actByIdThroughTheStore();
+    void entryMenus_showACommandAlike_data();
+    void entryMenus_showACommandAlike();
     void shortcuts_reachTheirCommands();
     void accessKeys_areUniqueInTheMenuBarAndEachWindow();
     void deleteCommand_deletesOnlyAfterConfirmation();

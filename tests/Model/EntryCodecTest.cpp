@@ -1,6 +1,9 @@
 #include "EntryCodecTest.h"
 
+#include "common/TestSupport.h"
+
 #include "Model/AggregateMembers.h"
+#include "Model/DateFormats.h"
 #include "Model/Dates.h"
 #include "Model/EncodedJournal.h"
 #include "Model/EntryCodec.h"
@@ -850,6 +853,18 @@ void EntryCodecTest::shortTimeFormat_keepsHoursAndMinutesOnly()
     const QString shown = l.toString(QTime(21, 7, 45), vsp::shortTimeFormat(l));
     // Compared without the kind of space a locale puts before its day period.
     QCOMPARE(QString(shown).replace(QChar(0x202F), u' ').replace(QChar(0xA0), u' '), expected);
+}
+
+void EntryCodecTest::formatSkeleton_writesTheTimeQtShows_afterTheZoneChanges()
+{
+    vsp::test::TimeZoneScope zone;
+    // ICU keeps the time zone it found first; what it writes must still be the time Qt shows.
+    const QLocale german(QLocale::German, QLocale::Germany);
+    for (const char* name : {"UTC", "Asia/Tokyo", "America/New_York"}) {
+        zone.set(name);
+        const QDateTime moment = QDateTime::fromSecsSinceEpoch(1796817600); // 2026-12-09 12:00 UTC
+        QCOMPARE(vsp::formatSkeleton(moment, u"Hm", german), moment.time().toString(QStringLiteral("HH:mm")));
+    }
 }
 
 void EntryCodecTest::addDays_keepsTimeOfDayAndFraction_data()

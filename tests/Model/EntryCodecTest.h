@@ -44,6 +44,7 @@ private Q_SLOTS:
     void addDays_keepsTimeOfDayAndFraction();
     void shortTimeFormat_keepsHoursAndMinutesOnly_data();
     void shortTimeFormat_keepsHoursAndMinutesOnly();
+    void formatSkeleton_writesTheTimeQtShows_afterTheZoneChanges();
     void iso8601_roundTrip();
     void hostileInput_neverCrashes_data();
     void hostileInput_neverCrashes();

@@ -11,12 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
-#include <ctime>
 #include <memory>
 
 using namespace vsp;
@@ -211,18 +209,8 @@ void NotificationCenterTest::nextMatchingTime_acrossDaylightSavingChanges()
     QFETCH(QString, after);
     QFETCH(QString, expected);
 
-    const QByteArray savedZone = qgetenv("TZ");
-    const bool hadZone = qEnvironmentVariableIsSet("TZ");
-    qputenv("TZ", zone);
-    tzset();
-    const auto restore = qScopeGuard([&] {
-        if (hadZone) {
-            qputenv("TZ", savedZone);
-        } else {
-            qunsetenv("TZ");
-        }
-        tzset();
-    });
+    vsp::test::TimeZoneScope zoneScope;
+    zoneScope.set(zone);
 
     const QDateTime from = QDateTime::fromString(after, Qt::ISODate).toLocalTime();
     const QDateTime wanted = QDateTime::fromString(expected, Qt::ISODate);

@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <iterator>
 #include <linux/capability.h>
@@ -87,6 +88,25 @@ FileSizeLimit::~FileSizeLimit()
     limit.rlim_cur = rlim_t(m_saved);
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, m_savedHandler);
+}
+
+TimeZoneScope::TimeZoneScope() : m_saved(qgetenv("TZ")), m_hadZone(qEnvironmentVariableIsSet("TZ"))
+{ }
+
+TimeZoneScope::~TimeZoneScope()
+{
+    if (m_hadZone) {
+        qputenv("TZ", m_saved);
+    } else {
+        qunsetenv("TZ");
+    }
+    tzset();
+}
+
+void TimeZoneScope::set(const QByteArray& zone)
+{
+    qputenv("TZ", zone);
+    tzset();
 }
 
 SmallDisk::SmallDisk(const QString& folder, int kilobytes) : m_folder(folder)

@@ -63,6 +63,22 @@ private:
     void (*m_savedHandler)(int) = nullptr;
 };
 
+/// Lets a test change the process's time zone (TZ); the zone before comes back when this goes.
+class TimeZoneScope final {
+public:
+    TimeZoneScope();
+    ~TimeZoneScope();
+    TimeZoneScope(const TimeZoneScope&) = delete;
+    TimeZoneScope& operator=(const TimeZoneScope&) = delete;
+
+    /// Makes `zone` ("Asia/Tokyo") the local time zone from now on.
+    void set(const QByteArray& zone);
+
+private:
+    QByteArray m_saved;
+    bool m_hadZone = false;
+};
+
 /// A tmpfs of `kilobytes` mounted over `folder` (made when missing) while it lives: a small, real disk
 /// that fills up. Needs the right to mount (root here and in CI); `mounted()` says whether it worked.
 class SmallDisk final {

@@ -1,6 +1,7 @@
 #include "Editor/Compose/ComposeRules.h"
 
 #include "Model/AppSettings.h"
+#include "Model/DateFormats.h"
 #include "Model/Dates.h"
 
 #include <QDateTime>
@@ -140,8 +141,7 @@ QString entryDateText(double date, const QLocale& locale)
 {
     const QDateTime moment = vsp::toDateTime(date);
     // The locale's long date without its year, then its short time.
-    const QString pattern = vsp::longDateFormatWithoutYear(locale);
-    return locale.toString(moment, pattern) + QStringLiteral(" · ")
+    return vsp::dayWithoutYear(moment.date(), locale) + QStringLiteral(" · ")
            + locale.toString(moment.time(), vsp::shortTimeFormat(locale));
 }
 

@@ -7,7 +7,6 @@
 #include "Theme/Glass.h"
 #include "Theme/GlassChipButton.h"
 #include "Theme/Palette.h"
-#include "Theme/SymbolIcons.h"
 #include "Widgets/EntryActions.h"
 
 #include <QAccessible>
@@ -224,7 +223,6 @@ QMenu* DetailToolbar::buildMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("detailMoreMenu"));
-    const QColor iconColor = Color::primaryStyle().resolve();
     const JournalEntry& entry = m_entry;
     const QUuid id = entry.id;
     EntryActions& actions = EntryActions::of(m_store);
@@ -251,22 +249,14 @@ QMenu* DetailToolbar::buildMenu(QWidget* parent)
     actions.guard(clear, [hasMood = entry.mood.has_value()] { return hasMood; });
     connect(clear, &QAction::triggered, this, [setMood] { setMood(std::nullopt); });
     menu->addSeparator();
-    actions.bind(menu->addAction(vsp::symbols::icon(u"doc.on.clipboard", iconColor), tr("Copy as Plain Text")),
-                 Command::CopyPlainText, id);
-    actions.bind(menu->addAction(vsp::symbols::icon(u"doc.text", iconColor), tr("Copy as Markdown")),
-                 Command::CopyMarkdown, id);
+    actions.add(menu, Command::CopyPlainText, id);
+    actions.add(menu, Command::CopyMarkdown, id);
     menu->addSeparator();
-    actions.bind(menu->addAction(vsp::symbols::icon(u"doc.on.doc", iconColor), tr("Duplicate Entry")),
-                 Command::Duplicate, id);
+    actions.add(menu, Command::Duplicate, id);
     menu->addSeparator();
-    QAction* archive =
-        menu->addAction(vsp::symbols::icon(entry.isArchived ? u"tray.and.arrow.up" : u"archivebox", iconColor),
-                        entry.isArchived ? tr("Unarchive") : tr("Archive"));
-    actions.bind(archive, Command::ToggleArchive, id);
-    QAction* remove = menu->addAction(vsp::symbols::icon(u"trash", QColor(0xFF, 0x45, 0x3A)), tr("Delete Entry"));
-    remove->setObjectName(QStringLiteral("destructive"));
-    remove->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Backspace));
-    // Deleting asks first, through the detail.
+    actions.add(menu, Command::ToggleArchive, id, entry.isArchived);
+    // Deleting looks as everywhere but asks first, through the detail.
+    QAction* remove = EntryActions::addItem(menu, Command::MoveToTrash);
     actions.guard(remove);
     connect(remove, &QAction::triggered, this, [this] { m_onDelete(); });
     return menu;

@@ -1,6 +1,6 @@
 #include "Views/Main/ListHeader.h"
 
-#include "Model/Dates.h"
+#include "Model/DateFormats.h"
 #include "Model/JournalStore.h"
 #include "Model/MoodStore.h"
 #include "Theme/AppearanceManager.h"
@@ -160,8 +160,7 @@ QString ListHeader::subtitle() const
     if (m_store.selectedSection() != NavSection::Today || m_store.selectedTag() || m_store.moodFilter()) {
         return {};
     }
-    const QLocale locale;
-    return locale.toString(m_store.today(), vsp::longDateFormatWithoutYear(locale));
+    return vsp::dayWithoutYear(m_store.today());
 }
 
 void ListHeader::setShowSearch(bool shown)

@@ -1,6 +1,6 @@
 #include "Views/Sidebar/CalendarDays.h"
 
-#include "Model/Dates.h"
+#include "Model/DateFormats.h"
 
 namespace vsp::calendar {
 
@@ -51,7 +51,7 @@ QString shortMonthTitle(const QDate& inMonth, const QLocale& locale)
 
 QString dayTitle(const QDate& day, const QLocale& locale)
 {
-    return locale.toString(day, vsp::longDateFormatWithoutYear(locale));
+    return vsp::dayWithoutYear(day, locale);
 }
 
 CellLook cellLook(bool isToday, bool isSelected, int count)

@@ -10,18 +10,13 @@
 #include "Views/Detail/DetailRules.h"
 #include "Views/Detail/DetailWidgets.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFontMetricsF>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QThreadPool>
 #include <unicode/udat.h>
 #include <unicode/udatpg.h>
-#include <unicode/uvernum.h>
 
 #include <algorithm>
 
@@ -61,12 +56,6 @@ QString icuWrites(double date, const char* locale, const QString& skeleton)
         udat_format(format, (date + vsp::kReferenceDateOffset) * 1000.0, text, 256, nullptr, &status);
     udat_close(format);
     return U_SUCCESS(status) ? QString(reinterpret_cast<const QChar*>(text), written) : QStringLiteral("(ICU failed)");
-}
-
-QString patternFile()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-           + QStringLiteral("/Vesperlog/date-patterns");
 }
 
 JournalEntry tagged(const QString& title, const QStringList& tags, bool archived = false)
@@ -168,35 +157,6 @@ void DetailRulesTest::dates_writeWhatIcuWrites()
         QCOMPARE(metaDate(date, now, locale), expected);
         QCOMPARE(mediumDate(date, locale), icuWrites(date, icuName.constData(), QString()));
     }
-}
-
-void DetailRulesTest::datePatterns_keptForTheNextRun()
-{
-    const double now = at(kToday, 12);
-    const double date = at(QDate(kToday.year(), 3, 4), 9, 5);
-    // Found for the status line, the patterns of both its skeletons, and the medium style with its
-    // months for the related entries, go to the file together for the next run.
-    metaDate(date, now, QLocale(QLocale::Danish, QLocale::Denmark));
-    const QByteArray prefix = QByteArrayLiteral(U_ICU_VERSION "|da_DK|");
-    const auto kept = [] {
-        QFile file(patternFile());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
-    const QByteArray thisYear = prefix + "jmEEEEMMMMd\t";
-    const QByteArray otherYear = prefix + "jmEEEEMMMMdy\t";
-    const QByteArray medium = prefix + "=medium\t";
-    QTRY_VERIFY2(kept().contains(thisYear) && kept().contains(otherYear) && kept().contains(medium),
-                 kept().constData());
-    // A pattern in the file is used as it stands, without asking ICU's generator.
-    QThreadPool::globalInstance()->waitForDone();
-    QFile file(patternFile());
-    QVERIFY(file.open(QIODevice::Append));
-    file.write(QByteArrayLiteral(U_ICU_VERSION "|nb_NO|jmEEEEMMMMd\t'kept' d. MMMM\n"));
-    file.write(QByteArrayLiteral(U_ICU_VERSION "|nb_NO|=medium\td. MMM y\tJ\tF\tM1\tA\tM2\tJ\tJ\tA\tS\tO\tN\tD\n"));
-    file.close();
-    const QLocale norwegian(QLocale::NorwegianBokmal, QLocale::Norway);
-    QCOMPARE(metaDate(date, now, norwegian), QStringLiteral("kept 4. mars"));
-    QCOMPARE(mediumDate(date, norwegian), QStringLiteral("4. M1 %1").arg(kToday.year()));
 }
 
 void DetailRulesTest::statusLine_data()

@@ -13,7 +13,6 @@ private Q_SLOTS:
     void metaDate_showsTheYearOnlyForAnotherYear();
     void dates_writeWhatIcuWrites_data();
     void dates_writeWhatIcuWrites();
-    void datePatterns_keptForTheNextRun();
     void statusLine_data();
     void statusLine();
     void statusLine_tooNarrow_endsInsideTheWidth();
