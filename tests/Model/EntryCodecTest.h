@@ -48,6 +48,7 @@ private Q_SLOTS:
     void hostileInput_neverCrashes();
     void foldedText_givesBackTheText_data();
     void foldedText_givesBackTheText();
+    void foldedSizeBound_holdsForEveryCodePoint();
     void bytePacking_roundTrips_data();
     void bytePacking_roundTrips();
 };
