@@ -9,9 +9,9 @@
 #include <unicode/utypes.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -129,16 +129,30 @@ constexpr qsizetype kMostFoldedBytesPerUnit = 33;
 /// A code point beyond the BMP folds to at most 12 bytes (musical symbols), six per unit of its pair.
 constexpr qsizetype kSurrogateFoldBytes = 6;
 
+/// For each 256 units of the BMP: 0 when every unit there folds to at most three bytes, 1 when some may
+/// fold to more, 2 for surrogates.
+constexpr std::array<quint8, 256> kFoldPages = [] {
+    std::array<quint8, 256> pages{};
+    for (const WideFold& w : kWideFolds) {
+        for (int page = w.first >> 8; page <= w.last >> 8; ++page) {
+            pages[size_t(page)] = 1;
+        }
+    }
+    for (int page = 0xD8; page <= 0xDF; ++page) {
+        pages[size_t(page)] = 2;
+    }
+    return pages;
+}();
+
 qsizetype foldBytesBound(char16_t u)
 {
     if (u < 0x80) {
         return 1;
     }
-    if (u < kWideFolds[0].first) {
-        return 3;
-    }
-    if (QChar::isSurrogate(u)) {
-        return kSurrogateFoldBytes;
+    switch (kFoldPages[u >> 8]) {
+    case 0: return 3;
+    case 2: return kSurrogateFoldBytes;
+    default: break;
     }
     const auto* const wide = std::upper_bound(std::begin(kWideFolds), std::end(kWideFolds), u,
                                               [](char16_t v, const WideFold& w) { return v < w.first; });
