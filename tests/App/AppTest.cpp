@@ -1116,6 +1116,36 @@ void AppTest::appWideShortcuts_workFromNewEntryWindow()
     QTRY_COMPARE(f.quits, 2);
 }
 
+void AppTest::closeWindow_closesTheFocusedWindowOnly()
+{
+    AppFixture f;
+    f.command("newEntry")->trigger();
+    ComposeWindow* compose = f.app->composeWindow();
+    QVERIFY(QTest::qWaitForWindowActive(compose));
+    auto* view = qobject_cast<ComposeView*>(compose->content());
+    QTest::keyClicks(parts::titleField(view), QStringLiteral("Half a thought"));
+    QTest::keyClick(parts::titleField(view), Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(!compose->isVisible());
+    QVERIFY(f.app->mainWindow()->isVisible());
+    // Kept as on any close.
+    QCOMPARE(f.app->appSettings().draftTitle(), QStringLiteral("Half a thought"));
+
+    f.command("quickCapture")->trigger();
+    QuickCapturePanel* panel = f.app->quickCapture();
+    QVERIFY(QTest::qWaitForWindowActive(panel));
+    QTest::keyClick(parts::bodyEditor(panel->view()), Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(!panel->isVisible());
+    QVERIFY(f.app->mainWindow()->isVisible());
+
+    // The settings close on their own Ctrl+W, the main window stays.
+    f.command("settings")->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(f.app->settingsWindow()));
+    QTest::keyClick(f.app->settingsWindow(), Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(!f.app->settingsWindow()->isVisible());
+    QVERIFY(f.app->mainWindow()->isVisible());
+    QCOMPARE(f.quits, 0);
+}
+
 void AppTest::quit_whileIntroductionIsOpen_stillQuits()
 {
     AppSettings::instance().setHasCompletedOnboarding(false);

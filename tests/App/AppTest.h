@@ -50,6 +50,7 @@ private Q_SLOTS:
     void windows_fitAScaledScreen_data();
     void windows_fitAScaledScreen();
     void appWideShortcuts_workFromNewEntryWindow();
+    void closeWindow_closesTheFocusedWindowOnly();
     void quit_whileIntroductionIsOpen_stillQuits();
     void quitForUpdate_savesTheDetailsEditsAndTheDraftFirst();
     void sessionEnd_keepsEditsAndBothDrafts_withoutAsking();
