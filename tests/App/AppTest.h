@@ -58,5 +58,7 @@ private Q_SLOTS:
     void selectedRowDate_readableOnEveryAccent();
     void appearanceSwitch_recoloursEveryWindowAtOnce_data();
     void appearanceSwitch_recoloursEveryWindowAtOnce();
+    void textsAndControls_readOnTheirRealGrounds_data();
+    void textsAndControls_readOnTheirRealGrounds();
     void systemAppearance_followsDesktopSchemeLive();
 };
