@@ -117,6 +117,17 @@ void ContentViewTest::focusMode_needsASelectedEntry()
     w.store.setFocusMode(false);
     QVERIFY(w.content().sidebar()->isVisible());
     QVERIFY(w.content().entryList()->isVisible());
+    // Each round leaves the columns as wide as they were.
+    const int sidebar = w.content().sidebar()->width();
+    const int list = w.content().entryList()->width();
+    for (int round = 0; round < 2; ++round) {
+        w.store.setFocusMode(true);
+        QCoreApplication::processEvents();
+        w.store.setFocusMode(false);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(w.content().sidebar()->width(), sidebar);
+    QCOMPARE(w.content().entryList()->width(), list);
 }
 
 void ContentViewTest::lock_coversAndDisablesEverything()
