@@ -5,11 +5,13 @@
 //   shell_screenshots OUT.png [--appearance=light|dark] [--accent=NAME] [--select=first|none|<UUID>]
 //                     [--search=TEXT] [--section=Journal] [--tag=TAG] [--focus] [--locked] [--calendar]
 //                     [--hide-sidebar] [--pin-first=N] [--size=WxH] [--compact] [--no-previews]
-//                     [--then=ACTION [--grab-after=MS]]
+//                     [--then=ACTION [--grab-after=MS]] [--introduction]
 //
 // --then applies one more change once the window has settled and grabs MS milliseconds later (default
 // 1500: at rest; a small number shows the motion midway). ACTION is one of add, delete-second,
 // pin-third, sort, focus, unfocus, hide-sidebar, show-sidebar, calendar, list, search.
+// --introduction leaves the introduction to come and grabs the whole screen, so the sheet shows over
+// the window and its title bar as the window manager draws them.
 
 #include "App/VesperlogApp.h"
 #include "Model/AppNotifications.h"
@@ -22,6 +24,7 @@
 #include "common/BenchSupport.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -38,7 +41,8 @@ int main(int argc, char** argv)
     }
     auto option = [&](const QString& name) { return tool.option(name); };
     AppSettings& settings = AppSettings::instance();
-    settings.setHasCompletedOnboarding(true);
+    const bool introduction = option(QStringLiteral("introduction")).has_value();
+    settings.setHasCompletedOnboarding(!introduction);
     settings.setAppearanceMode(option(QStringLiteral("appearance")).value_or(QStringLiteral("dark")));
     settings.setAccentColorPreset(option(QStringLiteral("accent")).value_or(QStringLiteral("yellow")));
     settings.setCompactListView(option(QStringLiteral("compact")).has_value());
@@ -96,8 +100,8 @@ int main(int argc, char** argv)
         store.setIsLocked(true);
     }
     const QString out = tool.out();
-    const auto grab = [window, out] {
-        const bool ok = window->grab().save(out);
+    const auto grab = [window, out, introduction] {
+        const bool ok = (introduction && window->screen() ? window->screen()->grabWindow(0) : window->grab()).save(out);
         std::printf("%s %s\n", ok ? "wrote" : "failed", qPrintable(out));
         QCoreApplication::exit(ok ? 0 : 1);
     };

@@ -11,7 +11,10 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -87,6 +90,8 @@ void AppCommands::buildFileMenu(QMenuBar* menuBar)
 
     connect(m_newEntry, &QAction::triggered, this, [this] { m_app.openWindow(vsp::composeWindowID()); });
     connect(m_quickCapture, &QAction::triggered, this, [this] { m_app.openWindow(QStringLiteral("quick-capture")); });
+    // Every window of ours has the action; the one the keys were pressed in is the active one. New Entry
+    // keeps its draft as on any close, and quick capture only hides.
     connect(m_closeWindow, &QAction::triggered, this, [] {
         if (QWidget* window = QApplication::activeWindow()) {
             window->close();
@@ -146,6 +151,15 @@ void AppCommands::reachFrom(QWidget* window)
         return;
     }
     window->addActions(appWideActions());
+    // A window that closes on Ctrl+W by itself (the settings) keeps its own: two shortcuts on the same
+    // keys would cancel each other out.
+    const QList<QShortcut*> shortcuts = window->findChildren<QShortcut*>();
+    const bool ownClose = std::any_of(shortcuts.cbegin(), shortcuts.cend(), [this](const QShortcut* s) {
+        return s->keys().contains(m_closeWindow->shortcut());
+    });
+    if (!ownClose) {
+        window->addAction(m_closeWindow);
+    }
 }
 
 QString AppCommands::focusModeTitle(bool focusMode)

@@ -24,7 +24,8 @@ class VesperlogApp;
 ///
 /// The menu bar lives in the main window, but Settings…, Quit, New Entry and Quick Capture are the
 /// application's: their shortcuts work in every top-level window of ours (the New Entry window, the
-/// settings, sheets and dialogs), which each get them as they first take the focus.
+/// settings, sheets and dialogs), which each get them as they first take the focus. Close Window is
+/// given to each too, and closes the window it was pressed in only.
 ///
 /// Each action's object name is its member's without the "m_" (e.g. "editEntry"); the menus hold them.
 class AppCommands final : public QObject {

@@ -58,14 +58,20 @@ void setTextColor(QWidget* widget, const QColor& color)
     widget->setPalette(palette);
 }
 
+/// `color` in the shade that reads on the panel: its glass over the surface under it.
+QColor onPanel(const Color& color)
+{
+    return vsp::inkOnGlass(color.resolve(), vsp::Glass::regular(), Color::vspSurface().resolve());
+}
+
 /// A text field drawn on the panel's glass: no frame or ground of its own.
 void makeBare(QWidget* field, const Color& text)
 {
     QPalette palette = field->palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         palette.setColor(group, QPalette::Base, Qt::transparent);
-        palette.setColor(group, QPalette::Text, text.resolve());
-        palette.setColor(group, QPalette::PlaceholderText, Color::tertiaryStyle().resolve());
+        palette.setColor(group, QPalette::Text, onPanel(text));
+        palette.setColor(group, QPalette::PlaceholderText, onPanel(Color::tertiaryStyle()));
         palette.setColor(group, QPalette::Highlight, Color::resolvedAccent(0.3).resolve());
         palette.setColor(group, QPalette::HighlightedText, Color::primaryStyle().resolve());
     }
@@ -363,9 +369,8 @@ QWidget* QuickCaptureView::buildLockedFace()
     auto* unlock = new GlassChipButton(m_lockedFace);
     unlock->setObjectName(QStringLiteral("captureUnlock"));
     unlock->setText(tr("Unlock…"));
-    unlock->setForeground([](bool hovered) {
-        return hovered ? Color::resolvedAccentText(1.0).resolve() : Color::secondaryStyle().resolve();
-    });
+    unlock->setForeground(
+        [](bool hovered) { return onPanel(hovered ? Color::resolvedAccentText(1.0) : Color::secondaryStyle()); });
     connect(unlock, &QAbstractButton::clicked, this, &QuickCaptureView::unlockRequested);
     column->addWidget(unlock, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -662,16 +667,16 @@ bool QuickCaptureView::eventFilter(QObject* watched, QEvent* event)
 void QuickCaptureView::applyTheme()
 {
     m_bolt->setPixmap(
-        vsp::symbols::pixmap(u"bolt.fill", Color::resolvedAccentText(1.0).resolve(), 11, devicePixelRatioF()));
-    setTextColor(m_caption, Color::resolvedAccentText(1.0).resolve());
-    setTextColor(m_wordCount, Color::tertiaryStyle().resolve());
+        vsp::symbols::pixmap(u"bolt.fill", onPanel(Color::resolvedAccentText(1.0)), 11, devicePixelRatioF()));
+    setTextColor(m_caption, onPanel(Color::resolvedAccentText(1.0)));
+    setTextColor(m_wordCount, onPanel(Color::tertiaryStyle()));
     applyCountColors();
-    setTextColor(m_kept, Color::secondaryStyle().resolve());
-    m_hash->setPixmap(vsp::symbols::pixmap(u"number", Color::tertiaryStyle().resolve(), 10, devicePixelRatioF()));
+    setTextColor(m_kept, onPanel(Color::secondaryStyle()));
+    m_hash->setPixmap(vsp::symbols::pixmap(u"number", onPanel(Color::tertiaryStyle()), 10, devicePixelRatioF()));
     m_lockSymbol->setPixmap(
-        vsp::symbols::pixmap(u"lock.fill", Color::secondaryStyle().resolve(), 22, devicePixelRatioF()));
-    setTextColor(m_lockText, Color::primaryStyle().resolve());
-    setTextColor(m_lockHint, Color::secondaryStyle().resolve());
+        vsp::symbols::pixmap(u"lock.fill", onPanel(Color::secondaryStyle()), 22, devicePixelRatioF()));
+    setTextColor(m_lockText, onPanel(Color::primaryStyle()));
+    setTextColor(m_lockHint, onPanel(Color::secondaryStyle()));
     makeBare(m_titleField, Color::primaryStyle());
     makeBare(m_body, Color::primaryStyle());
     makeBare(m_tagField, Color::secondaryStyle());
@@ -680,9 +685,9 @@ void QuickCaptureView::applyTheme()
 
 void QuickCaptureView::applyCountColors()
 {
-    // The hint in the quaternary style, the count in the tertiary one.
-    setTextColor(m_voiceNote,
-                 m_pendingAudio.isEmpty() ? Color::vspFgSubtle().resolve() : Color::tertiaryStyle().resolve());
+    // The hint in the quaternary style, the count in the tertiary one, each in the shade that reads on
+    // the panel.
+    setTextColor(m_voiceNote, onPanel(m_pendingAudio.isEmpty() ? Color::vspFgSubtle() : Color::tertiaryStyle()));
 }
 
 void QuickCaptureView::paintEvent(QPaintEvent*)

@@ -1,11 +1,17 @@
 #include "Model/FoldedText.h"
 
+#include "Model/Log.h"
+
+#include <QVarLengthArray>
+
 #include <lz4.h>
+#include <unicode/unorm2.h>
+#include <unicode/utypes.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -70,30 +76,6 @@ char32_t takeUtf8(const unsigned char*& p)
     return c;
 }
 
-/// The code point of the UTF-8 sequence at `p`, before `end`, moving `p` past it; -1 when the bytes
-/// there are not a valid sequence (overlong, a surrogate, beyond U+10FFFF, cut short).
-int takeValidUtf8(const unsigned char*& p, const unsigned char* end)
-{
-    const unsigned char b = *p;
-    const auto more = [&](qsizetype i) { return p + i < end && (p[i] & 0xC0) == 0x80; };
-    if (b >= 0xC2 && b <= 0xDF && more(1)) {
-        return int(takeUtf8(p));
-    }
-    if (b >= 0xE0 && b <= 0xEF && more(1) && more(2)) {
-        if ((b == 0xE0 && p[1] < 0xA0) || (b == 0xED && p[1] > 0x9F)) {
-            return -1;
-        }
-        return int(takeUtf8(p));
-    }
-    if (b >= 0xF0 && b <= 0xF4 && more(1) && more(2) && more(3)) {
-        if ((b == 0xF0 && p[1] < 0x90) || (b == 0xF4 && p[1] > 0x8F)) {
-            return -1;
-        }
-        return int(takeUtf8(p));
-    }
-    return -1;
-}
-
 char* putNumber(char* o, quint32 v)
 {
     while (v >= 0x80) {
@@ -123,8 +105,200 @@ quint32 readHeader(const QByteArray& data, int field)
     return v;
 }
 
-/// Builds the stored form from code points handed over one at a time: each original (a code point, or
-/// a lone surrogate) and how many UTF-16 units it took.
+/// Stretches of UTF-16 units some of which fold to more than three bytes (compatibility forms that stand
+/// for several letters: Arabic ligatures, squared Japanese words, …), with the most bytes a unit of the
+/// stretch folds to. The tests hold the table against ICU's data.
+struct WideFold {
+    char16_t first;
+    char16_t last;
+    quint8 bytes;
+};
+constexpr WideFold kWideFolds[] = {
+    {0x00BC, 0x00BE, 5}, {0x0344, 0x0344, 4}, {0x0385, 0x0385, 5},  {0x0587, 0x0587, 4},  {0x0675, 0x0678, 4},
+    {0x0958, 0x095F, 6}, {0x09DC, 0x09DF, 6}, {0x0A33, 0x0A36, 6},  {0x0A59, 0x0A5E, 6},  {0x0B5C, 0x0B5D, 6},
+    {0x0E33, 0x0E33, 6}, {0x0EB3, 0x0EB3, 6}, {0x0EDC, 0x0EDD, 6},  {0x0F43, 0x0F81, 9},  {0x0F93, 0x0FB9, 6},
+    {0x1F80, 0x1FFC, 5}, {0x2033, 0x2037, 9}, {0x2057, 0x2057, 12}, {0x2150, 0x2177, 6},  {0x2189, 0x2189, 5},
+    {0x222C, 0x2230, 9}, {0x247D, 0x2487, 4}, {0x2A0C, 0x2A0C, 12}, {0x2ADC, 0x2ADC, 5},  {0x309B, 0x309F, 6},
+    {0x30FF, 0x30FF, 6}, {0x3200, 0x3243, 8}, {0x327C, 0x327D, 6},  {0x32C0, 0x32CB, 5},  {0x32FF, 0x3389, 18},
+    {0x33A7, 0x33AF, 8}, {0x33C2, 0x33C6, 6}, {0x33D8, 0x33FE, 5},  {0xFA6C, 0xFA6C, 4},  {0xFACF, 0xFAD7, 4},
+    {0xFB13, 0xFB4F, 6}, {0xFBDD, 0xFD3D, 6}, {0xFD50, 0xFDC7, 6},  {0xFDF0, 0xFDFC, 33}, {0xFE71, 0xFE7F, 4},
+    {0xFEF5, 0xFEFC, 4},
+};
+/// The most folded bytes one unit can stand for (U+FDFA, a ligature of a phrase).
+constexpr qsizetype kMostFoldedBytesPerUnit = 33;
+/// A code point beyond the BMP folds to at most 12 bytes (musical symbols), six per unit of its pair.
+constexpr qsizetype kSurrogateFoldBytes = 6;
+
+/// For each 256 units of the BMP: 0 when every unit there folds to at most three bytes, 1 when some may
+/// fold to more, 2 for surrogates.
+constexpr std::array<quint8, 256> kFoldPages = [] {
+    std::array<quint8, 256> pages{};
+    for (const WideFold& w : kWideFolds) {
+        for (int page = w.first >> 8; page <= w.last >> 8; ++page) {
+            pages[size_t(page)] = 1;
+        }
+    }
+    for (int page = 0xD8; page <= 0xDF; ++page) {
+        pages[size_t(page)] = 2;
+    }
+    return pages;
+}();
+
+qsizetype foldBytesBound(char16_t u)
+{
+    if (u < 0x80) {
+        return 1;
+    }
+    switch (kFoldPages[u >> 8]) {
+    case 0: return 3;
+    case 2: return kSurrogateFoldBytes;
+    default: break;
+    }
+    const auto* const wide = std::upper_bound(std::begin(kWideFolds), std::end(kWideFolds), u,
+                                              [](char16_t v, const WideFold& w) { return v < w.first; });
+    return wide != std::begin(kWideFolds) && u <= (wide - 1)->last ? (wide - 1)->bytes : 3;
+}
+
+/// ICU's full case folding with compatibility normalisation: "ß" and "ss", "ﬁ" and "fi", a decomposed
+/// "é" and "É" fold alike. Null only when ICU's data is missing, and folding then keeps to simple case
+/// folding per code point.
+const UNormalizer2* caseFolding()
+{
+    static const UNormalizer2* const normalizer = [] {
+        UErrorCode error = U_ZERO_ERROR;
+        const UNormalizer2* n = unorm2_getNFKCCasefoldInstance(&error);
+        if (U_FAILURE(error)) {
+            vsp::logFailure(QStringLiteral("Loading the case folding for search"),
+                            QString::fromLatin1(u_errorName(error)));
+            return static_cast<const UNormalizer2*>(nullptr);
+        }
+        return n;
+    }();
+    return normalizer;
+}
+
+/// One past the code point at `p` (a pair of surrogates, or a single unit).
+const char16_t* nextCodePoint(const char16_t* p, const char16_t* end)
+{
+    return QChar::isHighSurrogate(*p) && p + 1 < end && QChar::isLowSurrogate(p[1]) ? p + 2 : p + 1;
+}
+
+char32_t codePointAt(const char16_t* p, const char16_t* end)
+{
+    return QChar::isHighSurrogate(*p) && p + 1 < end && QChar::isLowSurrogate(p[1]) ? QChar::surrogateToUcs4(p[0], p[1])
+                                                                                    : char32_t(*p);
+}
+
+/// Writes UTF-16 as UTF-8, a lone surrogate as U+FFFD.
+unsigned char* putUtf16(unsigned char* o, const char16_t* s, const char16_t* e)
+{
+    while (s < e) {
+        const char32_t c = codePointAt(s, e);
+        s = nextCodePoint(s, e);
+        o = putUtf8(o, c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c);
+    }
+    return o;
+}
+
+/// Hands `text` to `out` in pieces that fold apart from each other: `out.ascii(c)` for an ASCII unit
+/// before another, `out.same(s, e)` for units folding leaves as they are, and `out.changed(folded, s, e)`
+/// for units that fold to `folded`.
+template <typename Out>
+void fold(QStringView text, Out& out)
+{
+    const UNormalizer2* const n = caseFolding();
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    QVarLengthArray<char16_t, 64> folded;
+    while (p < end) {
+        // ASCII before ASCII (most of any journal) folds by itself: only A-Z change.
+        if (*p < 0x80 && (p + 1 == end || p[1] < 0x80)) {
+            out.ascii(*p++);
+            continue;
+        }
+        if (n == nullptr) {
+            const char16_t* const s = p;
+            const char32_t c = codePointAt(p, end);
+            p = nextCodePoint(p, end);
+            const char32_t f = QChar::toCaseFolded(c);
+            if (f == c) {
+                out.same(s, p);
+            } else {
+                const char16_t units[2] = {char16_t(QChar::requiresSurrogates(f) ? QChar::highSurrogate(f) : f),
+                                           QChar::lowSurrogate(f)};
+                out.changed(QStringView(units, QChar::requiresSurrogates(f) ? 2 : 1), s, p);
+            }
+            continue;
+        }
+        UErrorCode error = U_ZERO_ERROR;
+        const auto yes = unorm2_spanQuickCheckYes(n, p, int32_t(std::min<qsizetype>(end - p, INT32_MAX)), &error);
+        if (U_SUCCESS(error) && yes > 0) {
+            out.same(p, p + yes);
+            p += yes;
+            continue;
+        }
+        // Normalisation never reaches across a boundary: the code points up to the next fold together.
+        const char16_t* const s = p;
+        p = nextCodePoint(p, end);
+        while (p < end && *p >= 0x80) {
+            const char32_t c = codePointAt(p, end);
+            if ((c >= 0xD800 && c <= 0xDFFF) || unorm2_hasBoundaryBefore(n, UChar32(c))) {
+                break;
+            }
+            p = nextCodePoint(p, end);
+        }
+        if (p - s == 1 && *s < 0x80) {
+            out.ascii(*s);
+            continue;
+        }
+        const auto normalize = [&] {
+            error = U_ZERO_ERROR;
+            return unorm2_normalize(n, s, int32_t(p - s), folded.data(), int32_t(folded.size()), &error);
+        };
+        folded.resize(folded.capacity());
+        int32_t length = normalize();
+        if (error == U_BUFFER_OVERFLOW_ERROR) {
+            folded.resize(length);
+            length = normalize();
+        }
+        if (U_FAILURE(error)) {
+            out.same(s, p);
+            continue;
+        }
+        // A dotted capital I folds to "i" and a combining dot; "i" has its dot already, and searching for
+        // "istanbul" finds "İstanbul".
+        qsizetype kept = 0;
+        for (int32_t i = 0; i < length; ++i) {
+            if (folded[i] != 0x0307 || kept == 0 || (folded[kept - 1] != u'i' && folded[kept - 1] != u'j')) {
+                folded[kept++] = folded[i];
+            }
+        }
+        if (kept == p - s && std::equal(s, p, folded.cbegin())) {
+            out.same(s, p);
+        } else {
+            out.changed(QStringView(folded.constData(), kept), s, p);
+        }
+    }
+}
+
+/// Writes the folded text alone.
+class FoldedBytes {
+public:
+    explicit FoldedBytes(char* out) : m_o(reinterpret_cast<unsigned char*>(out)) { }
+    void ascii(char16_t c) { *m_o++ = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c); }
+    void same(const char16_t* s, const char16_t* e) { m_o = putUtf16(m_o, s, e); }
+    void changed(QStringView folded, const char16_t*, const char16_t*)
+    {
+        m_o = putUtf16(m_o, folded.utf16(), folded.utf16() + folded.size());
+    }
+    char* end() const { return reinterpret_cast<char*>(m_o); }
+
+private:
+    unsigned char* m_o;
+};
+
+/// Builds the stored form: the folded text, and a record of the original units wherever folding changed
+/// them.
 class Builder {
 public:
     explicit Builder(qsizetype foldedBound)
@@ -132,7 +306,7 @@ public:
         t_folded.resize(size_t(foldedBound));
         m_o = reinterpret_cast<unsigned char*>(t_folded.data());
         m_start = m_o;
-        t_changes.clear();
+        t_records.clear();
     }
     ~Builder()
     {
@@ -140,8 +314,9 @@ public:
         // it ever folded (three bytes of room per character).
         if (t_folded.capacity() > kKeptScratchBytes) {
             std::string().swap(t_folded);
+        }
+        if (t_records.capacity() > kKeptScratchBytes) {
             std::string().swap(t_records);
-            std::vector<Change>().swap(t_changes);
         }
     }
     Builder(const Builder&) = delete;
@@ -150,42 +325,62 @@ public:
     void ascii(char16_t c)
     {
         if (c >= 'A' && c <= 'Z') {
-            change(c + 32, c);
+            const char16_t lower = c + 32;
+            changed(QStringView(&lower, 1), &c, &c + 1);
         } else {
             *m_o++ = static_cast<unsigned char>(c);
-        }
-        ++m_units;
-    }
-    void add(char32_t original)
-    {
-        char32_t folded = 0xFFFD;
-        if (original >= 0xD800 && original <= 0xDFFF) {
             ++m_units;
-        } else {
-            folded = QChar::toCaseFolded(original);
-            m_units += original >= 0x10000 ? 2 : 1;
         }
-        if (folded == original) {
-            m_o = putUtf8(m_o, original);
-        } else {
-            change(folded, original);
+    }
+    void same(const char16_t* s, const char16_t* e)
+    {
+        while (s < e) {
+            const char16_t* const next = nextCodePoint(s, e);
+            if (next == s + 1 && QChar::isSurrogate(*s)) {
+                const char16_t replacement = 0xFFFD;
+                changed(QStringView(&replacement, 1), s, next);
+            } else {
+                m_o = putUtf8(m_o, codePointAt(s, e));
+                m_units += next - s;
+            }
+            s = next;
         }
+    }
+    void changed(QStringView folded, const char16_t* s, const char16_t* e)
+    {
+        const quint32 at = quint32(m_o - m_start);
+        m_o = putUtf16(m_o, folded.utf16(), folded.utf16() + folded.size());
+        m_units += e - s;
+        // A record: the folded bytes since the last one (doubled, plus one for one code point standing for
+        // one), then the original code point; or the folded byte count, the number of original code
+        // points and each of them.
+        const char16_t* const f = folded.utf16();
+        const bool single =
+            nextCodePoint(s, e) == e && !folded.isEmpty() && nextCodePoint(f, f + folded.size()) == f + folded.size();
+        const size_t before = t_records.size();
+        t_records.resize(before + size_t(e - s) * 5 + 15);
+        char* r = t_records.data() + before;
+        r = putNumber(r, (at - m_last) * 2 + (single ? 1 : 0));
+        if (!single) {
+            r = putNumber(r, quint32(m_o - m_start) - at);
+            quint32 count = 0;
+            for (const char16_t* p = s; p < e; p = nextCodePoint(p, e)) {
+                ++count;
+            }
+            r = putNumber(r, count);
+        }
+        for (const char16_t* p = s; p < e; p = nextCodePoint(p, e)) {
+            r = putNumber(r, quint32(codePointAt(p, e)));
+        }
+        t_records.resize(size_t(r - t_records.data()));
+        m_last = quint32(m_o - m_start);
     }
 
     QByteArray finish()
     {
         const quint32 foldedBytes = quint32(m_o - m_start);
-        // Each record takes at most five bytes for the gap and three for the code point.
-        t_records.resize(t_changes.size() * 8);
-        char* r = t_records.data();
-        quint32 last = 0;
-        for (const auto& [at, original, end] : t_changes) {
-            r = putNumber(r, at - last);
-            r = putNumber(r, original);
-            last = end;
-        }
-        const qsizetype recordBytes = r - t_records.data();
         // One allocation of the exact size: the text is kept for as long as the entry.
+        const auto recordBytes = qsizetype(t_records.size());
         QByteArray out(kHeaderBytes + foldedBytes + recordBytes, Qt::Uninitialized);
         const quint32 units = quint32(m_units);
         std::memcpy(out.data(), &units, 4);
@@ -196,30 +391,18 @@ public:
     }
 
 private:
-    void change(char32_t folded, char32_t original)
-    {
-        const quint32 at = quint32(m_o - m_start);
-        m_o = putUtf8(m_o, folded);
-        t_changes.push_back({at, quint32(original), quint32(m_o - m_start)});
-    }
-
-    struct Change {
-        quint32 at;
-        quint32 original;
-        quint32 end;
-    };
     // Kept per thread: bodies are folded on the loading threads, one after another.
     static thread_local std::string t_folded;
     static thread_local std::string t_records;
-    static thread_local std::vector<Change> t_changes;
     unsigned char* m_o = nullptr;
     unsigned char* m_start = nullptr;
     qsizetype m_units = 0;
+    /// Where the last change's folded bytes end.
+    quint32 m_last = 0;
 };
 
 thread_local std::string Builder::t_folded;
 thread_local std::string Builder::t_records;
-thread_local std::vector<Builder::Change> Builder::t_changes;
 
 } // namespace
 
@@ -227,32 +410,16 @@ qsizetype foldedSizeBound(QStringView text)
 {
     qsizetype bound = 0;
     for (const QChar c : text) {
-        bound += c.unicode() < 0x80 ? 1 : 3;
+        bound += foldBytesBound(c.unicode());
     }
     return bound;
 }
 
 char* foldForSearch(QStringView text, char* out)
 {
-    // Simple case folding per code point, written straight to UTF-8; ASCII (most of any journal) takes
-    // the short road.
-    auto* o = reinterpret_cast<unsigned char*>(out);
-    const char16_t* p = text.utf16();
-    const char16_t* const end = p + text.size();
-    while (p < end) {
-        char32_t c = *p++;
-        if (c < 0x80) {
-            *o++ = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-            continue;
-        }
-        if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
-            c = QChar::surrogateToUcs4(char16_t(c), *p++);
-        } else if (QChar::isSurrogate(c)) {
-            c = 0xFFFD;
-        }
-        o = putUtf8(o, QChar::toCaseFolded(c));
-    }
-    return reinterpret_cast<char*>(o);
+    FoldedBytes bytes(out);
+    fold(text, bytes);
+    return bytes.end();
 }
 
 QByteArray foldForSearch(QStringView text)
@@ -268,45 +435,15 @@ FoldedText::FoldedText(QStringView text)
         return;
     }
     Builder b(foldedSizeBound(text));
-    const char16_t* p = text.utf16();
-    const char16_t* const end = p + text.size();
-    while (p < end) {
-        const char16_t c = *p++;
-        if (c < 0x80) {
-            b.ascii(c);
-        } else if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
-            b.add(QChar::surrogateToUcs4(c, *p++));
-        } else {
-            b.add(c);
-        }
-    }
+    fold(text, b);
     m_data = b.finish();
 }
 
 FoldedText FoldedText::fromUtf8(std::string_view utf8)
 {
-    FoldedText text;
-    if (utf8.empty()) {
-        return text;
-    }
-    // Each byte folds to at most three (a lone byte that is not UTF-8 reads as U+FFFD).
-    Builder b(qsizetype(utf8.size()) * 3);
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-    const auto* const end = p + utf8.size();
-    while (p < end) {
-        if (*p < 0x80) {
-            b.ascii(*p++);
-            continue;
-        }
-        const int c = takeValidUtf8(p, end);
-        if (c < 0) {
-            // What QString::fromUtf8 makes of bad bytes is its own affair: ask it.
-            return FoldedText(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
-        }
-        b.add(char32_t(c));
-    }
-    text.m_data = b.finish();
-    return text;
+    // Folding looks ahead across code points, which UTF-16 makes cheap; Qt's decoding is fast enough that
+    // going through it costs little beside the folding.
+    return FoldedText(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
 }
 
 void FoldedText::shareBuffer(std::span<FoldedText* const> texts)
@@ -472,13 +609,11 @@ QString FoldedText::decode(qsizetype units) const
     QString out(units, Qt::Uninitialized);
     char16_t* o = reinterpret_cast<char16_t*>(out.data());
     char16_t* const outEnd = o + units;
-    // No unit takes more than three folded bytes (a pair of units, four).
-    const auto* p = reinterpret_cast<const unsigned char*>(foldedPrefix(units * 3 + 4));
+    const auto* p = reinterpret_cast<const unsigned char*>(foldedPrefix(units * kMostFoldedBytesPerUnit));
     const auto* const end = p + foldedSize();
     const QByteArrayView changes = records();
     const auto* record = reinterpret_cast<const unsigned char*>(changes.constData());
     const auto* const recordsEnd = record + changes.size();
-    const auto* changeAt = record < recordsEnd ? p + takeNumber(record) : end;
     // Writes one code point, or as QString::left does only its first half when one unit is left.
     const auto put = [&](char32_t c) {
         if (c < 0x10000) {
@@ -491,20 +626,32 @@ QString FoldedText::decode(qsizetype units) const
         }
     };
     while (o < outEnd) {
-        while (p < changeAt && o < outEnd) {
+        const bool more = record < recordsEnd;
+        quint32 head = 0;
+        const unsigned char* const stop = more ? (head = takeNumber(record), p + head / 2) : end;
+        while (p < stop && o < outEnd) {
             if (*p < 0x80) {
                 *o++ = *p++;
             } else {
                 put(takeUtf8(p));
             }
         }
-        if (o == outEnd || p != changeAt || p == end) {
+        if (o == outEnd || !more) {
             break;
         }
-        const char32_t original = takeNumber(record);
-        p += *p < 0x80 ? 1 : *p < 0xE0 ? 2 : *p < 0xF0 ? 3 : 4;
-        put(original);
-        changeAt = record < recordsEnd ? p + takeNumber(record) : end;
+        if (head % 2 == 1) {
+            // One code point stands for one.
+            p += *p < 0x80 ? 1 : *p < 0xE0 ? 2 : *p < 0xF0 ? 3 : 4;
+            put(takeNumber(record));
+            continue;
+        }
+        p += takeNumber(record);
+        for (quint32 count = takeNumber(record); count > 0; --count) {
+            const char32_t original = takeNumber(record);
+            if (o < outEnd) {
+                put(original);
+            }
+        }
     }
     return out;
 }

@@ -10,9 +10,12 @@
 #include <span>
 #include <string_view>
 
-/// Folds text for case-insensitive containment tests, as UTF-8.
+/// Folds text for case-insensitive containment tests, as UTF-8: full case folding and compatibility
+/// normalisation (ICU's NFKC_Casefold), so "Straße" holds "STRASSE", "ﬁle" "FILE", a decomposed "Café"
+/// "CAFÉ"; a capital I with a dot folds to a plain "i" ("İstanbul" holds "istanbul").
 QByteArray foldForSearch(QStringView text);
-/// The most bytes folding `text` can give: one per ASCII code unit, three per other unit.
+/// The most bytes folding `text` can give: one per ASCII code unit, three per most other units, up to
+/// 33 for a unit that stands for a phrase.
 qsizetype foldedSizeBound(QStringView text);
 /// Folds `text` into `out`, which has room for `foldedSizeBound(text)` bytes; returns one past the last
 /// byte written.
@@ -59,8 +62,9 @@ public:
     qsizetype size() const;
     void clear() { m_data.clear(); }
 
-    /// Pieces between Unicode white space (QChar::isSpace), counted in the folded text: folding only
-    /// changes letters, so the count is the text's own.
+    /// Pieces between Unicode white space (QChar::isSpace), counted in the folded text: folding keeps
+    /// spaces spaces, so the count is the text's own but for the few single characters that stand for
+    /// several words (U+FDFA).
     int wordCount() const;
 
     /// The folded UTF-8 text, what a search looks in: where it lies, or, for a packed text, unpacked

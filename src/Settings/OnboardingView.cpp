@@ -23,10 +23,12 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QScreen>
 #include <QTime>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 using vsp::Color;
@@ -648,6 +650,7 @@ void OnboardingView::showEvent(QShowEvent* event)
         return;
     }
     m_appeared = true;
+    placeBelowOwnersTitle();
     // The whole sheet fades in. A window's opacity, not a graphics effect: the illustrations draw
     // their shadows with effects, which do not nest. Without a compositor it shows at once.
     if (!vsp::animationsEnabled()) {
@@ -662,6 +665,26 @@ void OnboardingView::showEvent(QShowEvent* event)
     fade->setEasingCurve(spring.easing());
     connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setWindowOpacity(v.toReal()); });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void OnboardingView::placeBelowOwnersTitle()
+{
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible()) {
+        return;
+    }
+    // Centred on the window it belongs to, but never over its title bar (on a short or scaled screen
+    // centring put it there): as high as the window's own area begins, shortened to the screen's free
+    // area below that when it is taller.
+    const QRect client = owner->geometry();
+    const int top = std::max(client.top(), client.center().y() - height() / 2);
+    if (const QScreen* screen = owner->screen()) {
+        const int room = screen->availableGeometry().bottom() + 1 - top;
+        if (room < height()) {
+            setFixedHeight(std::max(room, kLeastHeight));
+        }
+    }
+    move(client.center().x() - width() / 2, top);
 }
 
 void OnboardingView::keyPressEvent(QKeyEvent* event)

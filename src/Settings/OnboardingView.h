@@ -83,6 +83,10 @@ private:
     QWidget* header(QWidget* parent, const QString& headline, const QString& summary);
     QWidget* bullet(QWidget* parent, const QString& symbol, const QString& text);
     void refreshNav();
+    /// Puts the sheet over its window below the window's title bar, shortened to fit the screen.
+    void placeBelowOwnersTitle();
+    /// The least height the sheet is shortened to on a small screen, in pixels.
+    static constexpr int kLeastHeight = 440;
 
     QDate m_today;
     int m_step = 0;

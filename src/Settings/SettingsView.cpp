@@ -140,6 +140,12 @@ SettingsView::SettingsView(JournalStore& store, AppSettings& settings, MoodStore
     const auto stepTab = [this](int step) {
         const int next = (currentTab() + step + tabCount()) % tabCount();
         setCurrentTab(next);
+        // The focus leaving the hidden page lands in the new one from the keyboard: Qt's own controls
+        // there (the check boxes of Data and Security) show it only once the window says so.
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        if (QWidget* landed = QApplication::focusWidget()) {
+            landed->update();
+        }
         // On the tab bar the focus goes along with the tab.
         auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
         if (focused && m_buttons->buttons().contains(focused)) {

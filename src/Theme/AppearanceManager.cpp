@@ -1,13 +1,16 @@
 #include "Theme/AppearanceManager.h"
 
 #include "Model/AppSettings.h"
+#include "Theme/Palette.h"
 #include "Theme/SymbolIcons.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QToolTip>
 #include <QWidget>
 
@@ -33,6 +36,28 @@ public:
         case SP_ToolBarVerticalExtensionButton: return vsp::symbols::icon(u"chevron.down", QColor());
         default: return QProxyStyle::standardIcon(icon, option, widget);
         }
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if (element != PE_IndicatorCheckBox
+            || (option->state.testFlag(State_HasFocus) && option->state.testFlag(State_KeyboardFocusChange))) {
+            return;
+        }
+        // Fusion's edge is the window colour darkened, which all but vanishes on a dark window: the edge
+        // of a control keeps 3:1 against the window and the box's own fill. Drawn where Fusion draws it.
+        const QPalette& palette = option->palette;
+        const QColor edge = vsp::withContrast(palette.window().color().darker(140),
+                                              {palette.window().color(), palette.base().color()}, 3.0);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->translate(0.5, 0.5);
+        painter->setPen(edge);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        painter->restore();
     }
 };
 

@@ -117,7 +117,11 @@ protected:
                 break;
             }
             const bool field = m_shapes.value(widget).around;
-            if (!field && (reason == Qt::MouseFocusReason || reason == Qt::ActiveWindowFocusReason)) {
+            // The focus handed back as the window comes forward again (a dialog or the lightbox closed)
+            // lands where the keyboard left it: the ring it had then shows again.
+            const bool handedBack = reason == Qt::ActiveWindowFocusReason && m_handedAway == widget;
+            m_handedAway = nullptr;
+            if (!field && !handedBack && (reason == Qt::MouseFocusReason || reason == Qt::ActiveWindowFocusReason)) {
                 hide();
             } else {
                 m_target = widget;
@@ -125,11 +129,16 @@ protected:
             }
             break;
         }
-        case QEvent::FocusOut:
-            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && m_target == widget) {
+        case QEvent::FocusOut: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::PopupFocusReason && m_target == widget) {
+                if (reason == Qt::ActiveWindowFocusReason && shown()) {
+                    m_handedAway = widget;
+                }
                 hide();
             }
             break;
+        }
         case QEvent::Hide:
             if (m_target == widget) {
                 hide();
@@ -213,6 +222,8 @@ private:
 
     QHash<QWidget*, Shape> m_shapes;
     QPointer<QWidget> m_target;
+    /// The widget that had the ring when its window went to the back (another window took the focus).
+    QPointer<QWidget> m_handedAway;
     QPointer<RingView> m_ring;
     bool m_placing = false;
 };

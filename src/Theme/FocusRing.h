@@ -22,7 +22,8 @@ void paintFocusRing(QPainter& painter, const QRectF& rect, qreal cornerRadius);
 /// rectangle (a negative value draws inside it, for a widget with no room around it), the ring's outer
 /// corners rounded with `cornerRadius` pixels. The ring is a mouse-transparent widget laid over the widget's parent and
 /// moves with it; it shows when the focus came from the keyboard or the program, not from a click or the
-/// window becoming active. Calling it again changes the shape.
+/// window becoming active, unless the ring showed there as the window went to the back (the focus handed
+/// back after a dialog). Calling it again changes the shape.
 void setFocusRing(QWidget* widget, qreal cornerRadius, qreal outset = 2);
 /// The same with an outset for each side (negative: inside), for a widget that paints inside padding;
 /// with `around`, the ring goes round that widget (a text field's frame) while `widget` has the focus,

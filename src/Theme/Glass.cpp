@@ -6,6 +6,8 @@
 
 #include <QCache>
 #include <QCoreApplication>
+#include <QHash>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPaintEngine>
 #include <QPainter>
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vsp {
 
@@ -213,6 +216,47 @@ void paintGlass(QPainter& painter, const QRectF& rect, const Glass& glass, Glass
                 GlassState state)
 {
     paintGlass(painter, rect, glass, shape, cornerRadius, AppearanceManager::instance().current(), state);
+}
+
+QColor inkOnGlass(const QColor& ink, const Glass& glass, const QColor& behind, double ratio)
+{
+    const Appearance appearance = AppearanceManager::instance().current();
+    const QRgb tint = glass.tint ? glass.tint->resolve(appearance).rgba() : 0;
+    const quint64 fields[] = {ink.rgba(),
+                              tint,
+                              behind.rgba(),
+                              quint64(glass.kind),
+                              quint64(glass.interactive),
+                              quint64(appearance),
+                              quint64(std::lround(ratio * 100))};
+    const QByteArray key(reinterpret_cast<const char*>(fields), sizeof fields);
+    static QHash<QByteArray, QRgb> kept;
+    if (const auto it = kept.constFind(key); it != kept.cend()) {
+        return QColor::fromRgba(*it);
+    }
+    std::vector<GlassState> states = {GlassState{}};
+    if (glass.interactive) {
+        states.push_back({true, false});
+        states.push_back({true, true});
+    }
+    QColor result = ink;
+    for (const GlassState& state : states) {
+        QImage image(24, 64, QImage::Format_RGB32);
+        image.fill(behind);
+        {
+            QPainter p(&image);
+            paintGlassUncached(p, QRectF(0, 0, 24, 64), glass, GlassShape::RoundedRect, 4, appearance, state);
+        }
+        // Every ground lies on the same side of the ink, so each step only moves it further the same way.
+        for (const int y : {4, 48}) {
+            result = withContrast(result, {image.pixelColor(12, y)}, ratio);
+        }
+    }
+    if (kept.size() > 256) {
+        kept.clear();
+    }
+    kept.insert(key, result.rgba());
+    return result;
 }
 
 GlassPanel::GlassPanel(QWidget* parent) : QWidget(parent)

@@ -63,6 +63,12 @@ void paintGlassUncached(QPainter& painter, const QRectF& rect, const Glass& glas
 void paintGlass(QPainter& painter, const QRectF& rect, const Glass& glass, GlassShape shape, qreal cornerRadius,
                 GlassState state = {});
 
+/// `ink` for what is written on glass painted over an opaque `behind`: made to keep `ratio` (as
+/// withContrast does, hue kept) on every shade the glass shows there, its sheen at the top and its plain
+/// body lower down, and hovered and pressed for interactive glass. For the current appearance; the
+/// answers are kept, so painting may ask on every frame.
+QColor inkOnGlass(const QColor& ink, const Glass& glass, const QColor& behind, double ratio = kTextContrast);
+
 /// A widget that paints a glass panel behind its children.
 class GlassPanel : public QWidget {
     Q_OBJECT

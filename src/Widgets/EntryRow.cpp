@@ -8,6 +8,7 @@
 #include "Theme/SymbolIcons.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -448,6 +449,42 @@ QColor EntryRow::selectedRowColor()
     return image.pixelColor(20, int(kVerticalPadding + 6));
 }
 
+QColor EntryRow::selectedInk(const QColor& ink, bool onTag)
+{
+    const vsp::Appearance appearance = AppearanceManager::instance().current();
+    const QColor background = Color::vspBackground().resolve(appearance);
+    const QColor accent = Color::resolvedAccent(1.0).resolve(appearance);
+    const quint64 fields[] = {ink.rgba(), background.rgba(), accent.rgba(), quint64(onTag)};
+    const QByteArray key(reinterpret_cast<const char*>(fields), sizeof fields);
+    static QHash<QByteArray, QRgb> kept;
+    if (const auto it = kept.constFind(key); it != kept.cend()) {
+        return QColor::fromRgba(*it);
+    }
+    // Painted and read back, as the date's ground is: the preview's lines from the top line down, or a
+    // tag's capsule on the row.
+    QImage image(40, 110, QImage::Format_RGB32);
+    image.fill(background);
+    {
+        QPainter p(&image);
+        PaintState state;
+        state.selection = 1;
+        paintBackground(p, QRectF(0, 0, 40, 110), state);
+        if (onTag) {
+            vsp::paintGlass(p, QRectF(4, 60, 32, 20), vsp::Glass::regular(), vsp::GlassShape::Capsule, 0, appearance);
+        }
+    }
+    QColor result = ink;
+    const std::array<int, 3> rows = onTag ? std::array<int, 3>{63, 70, 75} : std::array<int, 3>{20, 50, 90};
+    for (const int y : rows) {
+        result = vsp::withContrast(result, {image.pixelColor(20, y)});
+    }
+    if (kept.size() > 64) {
+        kept.clear();
+    }
+    kept.insert(key, result.rgba());
+    return result;
+}
+
 QColor EntryRow::dateColor(bool selected)
 {
     const QColor tertiary = Color::tertiaryStyle().resolve();
@@ -530,7 +567,9 @@ void EntryRow::paintContent(QPainter& p, const QRectF& rect, const JournalEntry&
         y += kSpacing;
         const int lines = previewLineCount(entry, rect.width());
         if (lines > 0) {
-            p.setPen(secondary);
+            // Rows are drawn once for both looks (a click only redraws the date): the shade reads on the
+            // selected row's glass too.
+            p.setPen(selectedInk(secondary, false));
             drawWrapped(p, entry.body.left(kPreviewUnits), previewFont(), QPointF(content.left(), y), content.width(),
                         lines, m.previewLine, kPreviewLineSpacing);
             y += lines * m.previewLine + (lines - 1) * kPreviewLineSpacing;
@@ -544,6 +583,7 @@ void EntryRow::paintContent(QPainter& p, const QRectF& rect, const JournalEntry&
         p.setClipRect(content.adjusted(0, 0, 0, padV));
         qreal tx = content.left();
         p.setFont(tagFont());
+        const QColor tagInk = selectedInk(secondary, true);
         for (const QString& tag : entry.tags) {
             if (tx > content.right()) {
                 break;
@@ -551,7 +591,7 @@ void EntryRow::paintContent(QPainter& p, const QRectF& rect, const JournalEntry&
             const qreal w = vsp::fonts::advance(tagFont(), tag) + 16;
             const QRectF capsule(tx, y, w, m.tagCapsule);
             vsp::paintGlass(p, capsule, vsp::Glass::regular(), vsp::GlassShape::Capsule, 0, appearance);
-            p.setPen(secondary);
+            p.setPen(tagInk);
             p.drawText(capsule, Qt::AlignCenter, tag);
             tx += w + 4;
         }

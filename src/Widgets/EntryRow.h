@@ -90,6 +90,10 @@ public:
     static QColor dateColor(bool selected);
     /// The colour the selected row's glass shows behind its top line, over the list's background.
     static QColor selectedRowColor();
+    /// `ink` in a shade that keeps 4.5:1 on the selected row's glass (in the current appearance and
+    /// accent) wherever the preview lies, or on a tag's capsule there (`onTag`): the preview's and the
+    /// tags' colour on every row, as a row's content is drawn once for both looks.
+    static QColor selectedInk(const QColor& ink, bool onTag);
     /// The accent dot of the selected row, scaled and faded by `selection` (0 to 1).
     static void paintSelectionDot(QPainter& painter, const QRectF& rect, const Options& options, qreal selection);
 

@@ -14,6 +14,7 @@
 #include "App/QuickCaptureView.h"
 #include "App/VesperlogApp.h"
 #include "Editor/Compose/ComposeView.h"
+#include "Editor/Compose/TypeChip.h"
 #include "Editor/FormattableTextEditor.h"
 #include "Editor/VesperlogTextView.h"
 #include "Media/AudioRecorder.h"
@@ -49,6 +50,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -67,6 +69,8 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -204,13 +208,18 @@ struct Picture {
     double strongestContrast = 1;
 };
 
+Picture lookAt(const QImage& image);
+
 Picture lookAt(QWidget* widget)
 {
     // Through the window, so what shows through a transparent widget is in the picture too.
     QWidget* window = widget->window();
-    const QImage image = window->grab(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()))
-                             .toImage()
-                             .convertToFormat(QImage::Format_RGB32);
+    return lookAt(window->grab(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())).toImage());
+}
+
+Picture lookAt(const QImage& shown)
+{
+    const QImage image = shown.convertToFormat(QImage::Format_RGB32);
     QHash<QRgb, int> counts;
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -1269,6 +1278,36 @@ void AppTest::appWideShortcuts_workFromNewEntryWindow()
     QTRY_COMPARE(f.quits, 2);
 }
 
+void AppTest::closeWindow_closesTheFocusedWindowOnly()
+{
+    AppFixture f;
+    f.command("newEntry")->trigger();
+    ComposeWindow* compose = f.app->composeWindow();
+    QVERIFY(QTest::qWaitForWindowActive(compose));
+    auto* view = qobject_cast<ComposeView*>(compose->content());
+    QTest::keyClicks(parts::titleField(view), QStringLiteral("Half a thought"));
+    QTest::keyClick(parts::titleField(view), Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(!compose->isVisible());
+    QVERIFY(f.app->mainWindow()->isVisible());
+    // Kept as on any close.
+    QCOMPARE(f.app->appSettings().draftTitle(), QStringLiteral("Half a thought"));
+
+    f.command("quickCapture")->trigger();
+    QuickCapturePanel* panel = f.app->quickCapture();
+    QVERIFY(QTest::qWaitForWindowActive(panel));
+    QTest::keyClick(parts::bodyEditor(panel->view()), Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(!panel->isVisible());
+    QVERIFY(f.app->mainWindow()->isVisible());
+
+    // The settings close on their own Ctrl+W, the main window stays.
+    f.command("settings")->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(f.app->settingsWindow()));
+    QTest::keyClick(f.app->settingsWindow(), Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(!f.app->settingsWindow()->isVisible());
+    QVERIFY(f.app->mainWindow()->isVisible());
+    QCOMPARE(f.quits, 0);
+}
+
 void AppTest::quit_whileIntroductionIsOpen_stillQuits()
 {
     AppSettings::instance().setHasCompletedOnboarding(false);
@@ -1399,6 +1438,108 @@ void AppTest::appearanceSwitch_recoloursEveryWindowAtOnce()
                                                                   .arg(picture.strongestContrast)
                                                                   .arg(picture.ground.name())));
     }
+}
+
+void AppTest::textsAndControls_readOnTheirRealGrounds_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("dark") << QStringLiteral("dark");
+    QTest::newRow("light") << QStringLiteral("light");
+}
+
+void AppTest::textsAndControls_readOnTheirRealGrounds()
+{
+    QFETCH(QString, mode);
+    AppSettings::instance().setAppearanceMode(mode);
+    AppFixture f;
+    QStringList faults;
+    // Each picture's strongest contrast with its most frequent colour: its text's, at the glyphs' cores.
+    const auto check = [&faults](const QString& name, const Picture& picture, double least = vsp::kTextContrast) {
+        if (picture.strongestContrast < least) {
+            faults << QStringLiteral("%1 %2 on %3")
+                          .arg(name)
+                          .arg(picture.strongestContrast, 0, 'f', 2)
+                          .arg(picture.ground.name());
+        }
+    };
+
+    // The detail's type badge, for every type.
+    JournalStore& store = f.store();
+    for (const JournalEntry::EntryType type : allEntryTypes()) {
+        JournalEntry entry = *store.selectedEntry();
+        entry.type = type;
+        store.updateEntry(entry);
+        QCoreApplication::processEvents();
+        const QString name = entryTypeRawValue(type).toUpper();
+        QWidget* badge = nullptr;
+        for (QWidget* w : f.app->mainWindow()->contentView()->detail()->findChildren<QWidget*>()) {
+            badge = w->accessibleName() == name && w->isVisible() ? w : badge;
+        }
+        QVERIFY2(badge, qPrintable(name));
+        check(QStringLiteral("badge ") + name, lookAt(badge));
+    }
+
+    // The selected row's preview and its tag, the date and the title left out; each row is drawn for
+    // both looks at once.
+    for (const bool tags : {false, true}) {
+        QImage row(320, 110, QImage::Format_RGB32);
+        row.fill(vsp::Color::vspBackground().resolve());
+        QPainter p(&row);
+        EntryRow::PaintState state;
+        state.selection = 1;
+        EntryRow::paintBackground(p, QRectF(row.rect()), state);
+        JournalEntry entry = makeEntry(QString(), tags ? QString() : QStringLiteral("Walked along the harbour"));
+        entry.tags = tags ? QStringList{QStringLiteral("harbour")} : QStringList();
+        EntryRow::paintContent(p, QRectF(row.rect()), entry, EntryRow::Options{}, false, store.now(), true,
+                               EntryRow::DatePart::Left);
+        p.end();
+        check(tags ? QStringLiteral("selected row's tag") : QStringLiteral("selected row's preview"), lookAt(row));
+    }
+
+    // New Entry: each type chip chosen, and the writing prompt.
+    f.command("newEntry")->trigger();
+    auto* compose = qobject_cast<ComposeView*>(f.app->composeWindow()->content());
+    QVERIFY(QTest::qWaitForWindowExposed(f.app->composeWindow()));
+    for (TypeChip* chip : parts::typeChips(compose)) {
+        chip->click();
+        check(QStringLiteral("chosen chip ") + chip->text(), lookAt(chip));
+    }
+    check(QStringLiteral("writing prompt"), lookAt(parts::editor(compose)));
+
+    // Quick capture's texts.
+    f.command("quickCapture")->trigger();
+    QuickCaptureView* capture = f.app->quickCapture()->view();
+    QTest::keyClicks(parts::bodyEditor(capture), QStringLiteral("Buy stamps"));
+    for (QLabel* label : capture->findChildren<QLabel*>()) {
+        if (label->isVisible() && !label->text().isEmpty()) {
+            check(QStringLiteral("quick capture's ") + label->text(), lookAt(label));
+        }
+    }
+
+    // An unchecked box's edge against the window around it (3:1 for controls).
+    f.command("settings")->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(f.app->settingsWindow()));
+    QCheckBox* box = nullptr;
+    for (QCheckBox* b : f.app->settingsWindow()->findChildren<QCheckBox*>()) {
+        box = !box && b->isVisible() && !b->isChecked() ? b : box;
+    }
+    QVERIFY(box);
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QImage around =
+        box->window()
+            ->grab(QRect(box->mapTo(box->window(), indicator.topLeft() - QPoint(3, 3)), indicator.size() + QSize(6, 6)))
+            .toImage();
+    // Only the edge and the window: the box's inside painted over with the window's colour.
+    {
+        QPainter p(&around);
+        p.fillRect(QRectF(QPointF(0, 0), QSizeF(around.size()) / around.devicePixelRatio()).adjusted(6, 6, -6, -6),
+                   around.pixelColor(0, 0));
+    }
+    check(QStringLiteral("check box edge"), lookAt(around), 3.0);
+
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 }
 
 void AppTest::systemAppearance_followsDesktopSchemeLive()

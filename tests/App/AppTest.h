@@ -54,6 +54,7 @@ private Q_SLOTS:
     void windows_fitAScaledScreen_data();
     void windows_fitAScaledScreen();
     void appWideShortcuts_workFromNewEntryWindow();
+    void closeWindow_closesTheFocusedWindowOnly();
     void quit_whileIntroductionIsOpen_stillQuits();
     void quitForUpdate_savesTheDetailsEditsAndTheDraftFirst();
     void sessionEnd_keepsEditsAndBothDrafts_withoutAsking();
@@ -61,5 +62,7 @@ private Q_SLOTS:
     void selectedRowDate_readableOnEveryAccent();
     void appearanceSwitch_recoloursEveryWindowAtOnce_data();
     void appearanceSwitch_recoloursEveryWindowAtOnce();
+    void textsAndControls_readOnTheirRealGrounds_data();
+    void textsAndControls_readOnTheirRealGrounds();
     void systemAppearance_followsDesktopSchemeLive();
 };

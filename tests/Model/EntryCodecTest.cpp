@@ -908,6 +908,11 @@ void EntryCodecTest::foldedText_givesBackTheText_data()
     QTest::newRow("zero and controls") << units({u'a', 0, u'B', u'\n', u'\t', 0x1F, u'C'}) << false;
     QTest::newRow("lone surrogates") << units({u'A', 0xD800, u'b', 0xDC00, 0xDBFF}) << false;
     QTest::newRow("surrogate pair last") << units({u'x', 0xD83C, 0xDF3F}) << false;
+    // Folds that change the length, join code points or drop them.
+    QTest::newRow("folds of other lengths")
+        << u"Straße \uFB01le Cafe\u0301 İstanbul \uFDFA so\u00ADft\u200D"_qs << false;
+    QTest::newRow("long, folds of other lengths")
+        << u"ẞ \uFB03 E\u0301\u0323 İ \u3300 \u00AD. "_qs.repeated(200) + u"I\u0307"_qs << true;
     QString prose;
     for (int i = 0; prose.size() < 3000; ++i) {
         prose += QStringLiteral("Day %1: Walked to the RIVER with Anna, straße and été, \u023A 🌿\n").arg(i);
@@ -973,6 +978,25 @@ void EntryCodecTest::foldedText_givesBackTheText()
     before.clear();
     QCOMPARE(shared.toString(), text);
     QCOMPARE(after.toString(), QStringLiteral("Ef"));
+}
+
+void EntryCodecTest::foldedSizeBound_holdsForEveryCodePoint()
+{
+    // Titles and tags are folded into room this bound reserves: a code point folding to more bytes (a
+    // newer Unicode's compatibility forms) would write past it.
+    char out[128];
+    for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            continue;
+        }
+        const char16_t units[2] = {char16_t(QChar::requiresSurrogates(c) ? QChar::highSurrogate(c) : c),
+                                   QChar::lowSurrogate(c)};
+        const QStringView text(units, QChar::requiresSurrogates(c) ? 2 : 1);
+        const qsizetype size = foldForSearch(text, out) - out;
+        if (size > foldedSizeBound(text)) {
+            QFAIL(qPrintable(u"U+%1 folds to %2 bytes"_qs.arg(QString::number(quint32(c), 16)).arg(size)));
+        }
+    }
 }
 
 void EntryCodecTest::storedBytes_holdTheBytes_data()

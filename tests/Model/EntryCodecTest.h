@@ -52,4 +52,5 @@ private Q_SLOTS:
     void foldedText_givesBackTheText();
     void storedBytes_holdTheBytes_data();
     void storedBytes_holdTheBytes();
+    void foldedSizeBound_holdsForEveryCodePoint();
 };

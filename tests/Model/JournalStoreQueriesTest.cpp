@@ -251,6 +251,11 @@ void JournalStoreQueriesTest::search_isCaseInsensitiveOverTitleBodyTags_data()
     QTest::newRow("accented, other case") << u"ÉTÉ"_qs << true;
     QTest::newRow("Greek final sigma") << u"ΟΔΟΣ"_qs << true;
     QTest::newRow("emoji") << u"\U0001F33F"_qs << true;
+    QTest::newRow("sharp s written out") << u"STRASSE"_qs << true;
+    QTest::newRow("ligature") << u"FILE"_qs << true;
+    QTest::newRow("decomposed accent") << u"CAFÉ"_qs << true;
+    QTest::newRow("dotted capital I") << u"istanbul"_qs << true;
+    QTest::newRow("dotted capital I typed") << u"İSTANBUL"_qs << true;
     QTest::newRow("across title and body") << u"morning quiet"_qs << false;
     QTest::newRow("absent") << u"volcano"_qs << false;
 }
@@ -260,8 +265,8 @@ void JournalStoreQueriesTest::search_isCaseInsensitiveOverTitleBodyTags()
     QFETCH(QString, query);
     QFETCH(bool, found);
     JournalEntry e = entry(QStringLiteral("Morning"), localMoment(-2));
-    e.body = QStringLiteral("A quiet river in été, οδος, straße \U0001F33F");
-    e.tags = {QStringLiteral("garden")};
+    e.body = QStringLiteral("A quiet river in été, οδος, straße \U0001F33F, a \uFB01le at the Cafe\u0301");
+    e.tags = {QStringLiteral("garden"), QStringLiteral("İstanbul")};
     writeJournal({e});
     JournalStore store(fixtures::fixtureClock().function());
     store.setSelectedSection(NavSection::Journal);

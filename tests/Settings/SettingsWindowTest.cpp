@@ -238,6 +238,8 @@ void SettingsWindowTest::tabKeys_switchTabs_data()
     QTest::newRow("right on the bar") << true << QKeyCombination(Qt::Key_Right) << 1;
     QTest::newRow("left on the bar") << true << QKeyCombination(Qt::Key_Left) << 6;
     QTest::newRow("ctrl+tab on the bar") << true << (Qt::CTRL | Qt::Key_Tab) << 1;
+    // From a form the pointer put the focus in: the focus lands in the new page from the keyboard.
+    QTest::newRow("ctrl+tab after a click") << false << (Qt::CTRL | Qt::Key_Tab) << 1;
 }
 
 void SettingsWindowTest::tabKeys_switchTabs()
@@ -250,7 +252,12 @@ void SettingsWindowTest::tabKeys_switchTabs()
     QVERIFY(QTest::qWaitForWindowActive(&window()));
     QCOMPARE(window().currentTab(), 0);
     tabButton(0)->setFocus(Qt::TabFocusReason);
-    if (!onTabBar) {
+    if (QByteArray(QTest::currentDataTag()).endsWith("after a click")) {
+        window().setAttribute(Qt::WA_KeyboardFocusChange, false);
+        QWidget* first = tabPage(0)->findChild<QCheckBox*>();
+        QVERIFY(first);
+        first->setFocus(Qt::MouseFocusReason);
+    } else if (!onTabBar) {
         // On into the General tab's form.
         QTest::keyClick(tabButton(0), Qt::Key_Tab);
         QVERIFY(tabPage(0)->isAncestorOf(QApplication::focusWidget()));
@@ -258,6 +265,8 @@ void SettingsWindowTest::tabKeys_switchTabs()
     QWidget* focused = QApplication::focusWidget();
     QTest::keyClick(focused, keys.key(), keys.keyboardModifiers());
     QCOMPARE(window().currentTab(), tab);
+    // Wherever the focus lands, Qt's own controls show it as they do after Tab.
+    QVERIFY(window().testAttribute(Qt::WA_KeyboardFocusChange));
     QVERIFY(tabButton(tab)->isChecked());
     // On the bar the focus goes along with the tab; in a form it stays (or leaves the hidden page).
     if (onTabBar) {

@@ -933,6 +933,42 @@ void ThemeTest::focusRing_withNoRoomAround_isDrawnInside()
     QCOMPARE(ring->geometry(), QRect(0, 0, button->width(), button->height() + 2));
 }
 
+void ThemeTest::focusRing_handedBackByAClosingWindow_showsAgain()
+{
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    auto* button = new vsp::GlassButton(&window);
+    button->move(20, 40);
+    window.resize(200, 120);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Tab);
+    QVERIFY(button->hasFocus());
+    QVERIFY(vsp::shownFocusRing());
+    // A dialog (a file dialog, the lightbox) takes the focus, then closes and hands it back.
+    QWidget dialog;
+    dialog.setFocusPolicy(Qt::StrongFocus);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(!vsp::shownFocusRing());
+    dialog.close();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(button->hasFocus());
+    QVERIFY(vsp::shownFocusRing());
+    // Focus the pointer gave shows none when handed back.
+    QTest::mouseClick(field, Qt::LeftButton);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(!vsp::shownFocusRing());
+}
+
 void ThemeTest::symbols_mapToInstalledIcons_data()
 {
     QTest::addColumn<QString>("symbol");

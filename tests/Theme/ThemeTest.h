@@ -52,6 +52,7 @@ private Q_SLOTS:
     void paintedButtons_takeTabAndKeys_data();
     void paintedButtons_takeTabAndKeys();
     void focusRing_withNoRoomAround_isDrawnInside();
+    void focusRing_handedBackByAClosingWindow_showsAgain();
 
     void keptTextWidths_followFontAndText_data();
     void keptTextWidths_followFontAndText();

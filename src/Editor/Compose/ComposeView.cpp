@@ -1074,6 +1074,9 @@ void ComposeView::applyTheme()
     EditorPalette palette = dark ? EditorPalette::dark() : EditorPalette::light();
     palette.caret = Color::resolvedAccent(1.0).resolve();
     palette.selection = Color::resolvedAccent(dark ? 0.28 : 0.3).resolve();
+    // The writing prompt is read before anything is typed: the title's placeholder colour, not the
+    // editor's faint one.
+    palette.placeholder = Color::tertiaryStyle().resolve();
     m_editor->setEditorPalette(palette);
 
     QPalette title = m_titleField->palette();

@@ -121,8 +121,10 @@ void TypeChip::paintEvent(QPaintEvent*)
         p.drawEllipse(QRectF(x, r.center().y() - m.dot / 2, m.dot, m.dot));
         x += 2 * m.dot * level;
     }
-    const QColor chosenInk =
-        m_size == Size::Compact ? vsp::withContrast(color, {Color::vspSurface().resolve()}) : color;
+    // The name reads on the chosen chip's tinted glass, over the window or a surface.
+    const vsp::Glass chosenGlass = vsp::Glass::regular().tinted(Color(color).withOpacity(0.16)).makeInteractive();
+    const QColor chosenInk = vsp::inkOnGlass(vsp::inkOnGlass(color, chosenGlass, Color::vspSurface().resolve()),
+                                             chosenGlass, Color::vspBackground().resolve());
     p.setFont(font);
     p.setPen(vsp::mixed(Color::secondaryStyle().resolve(), chosenInk, level));
     p.drawText(QRectF(x, r.top(), textWidth + 2, r.height()), Qt::AlignLeft | Qt::AlignVCenter, text());

@@ -12,8 +12,9 @@ class SpringValue;
 }
 
 /// One chip of a type picker: a dot in the type's colour (while chosen) and the type's name. The New
-/// Entry window uses the regular size on clear glass; quick capture's small panel the compact one,
-/// whose chosen name is kept readable on the panel (a pale accent would vanish there).
+/// Entry window uses the regular size on clear glass; quick capture's small panel the compact one. The
+/// chosen name is written in a shade of the type's colour that reads on its tinted glass (a pale accent
+/// would vanish there).
 class TypeChip final : public vsp::PaintedButton {
     Q_OBJECT
 

@@ -56,11 +56,15 @@ protected:
         const QColor color = DetailToolbar::typeColor(m_type);
         QColor tint = color;
         tint.setAlphaF(0.1f);
-        vsp::paintGlass(p, QRectF(rect()), vsp::Glass::regular().tinted(Color(tint)), vsp::GlassShape::Capsule, 0);
+        const vsp::Glass glass = vsp::Glass::regular().tinted(Color(tint));
+        vsp::paintGlass(p, QRectF(rect()), glass, vsp::GlassShape::Capsule, 0);
         p.setPen(Qt::NoPen);
         p.setBrush(color);
         p.drawEllipse(QRectF(12, height() / 2.0 - 3, 6, 6));
-        p.setPen(color);
+        // The name in a shade of the type's colour that reads on its tinted glass, over the window or a
+        // surface.
+        p.setPen(vsp::inkOnGlass(vsp::inkOnGlass(color, glass, Color::vspBackground().resolve()), glass,
+                                 Color::vspSurface().resolve()));
         p.setFont(font());
         p.drawText(QRectF(12 + 6 + 5, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, text());
     }

@@ -174,7 +174,10 @@ void ThemedLabel::paintEvent(QPaintEvent* event)
 
 StatusLineView::StatusLineView(QWidget* parent) : QWidget(parent)
 {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // As tall as its lines: a narrow column (a large scale) wraps it rather than cut it off.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     updateOnThemeChange(this);
 }
 
@@ -237,39 +240,52 @@ QSize StatusLineView::sizeHint() const
     return {int(std::ceil(width)), int(std::ceil(height))};
 }
 
+qreal StatusLineView::lineHeight() const
+{
+    return sizeHint().height();
+}
+
+bool StatusLineView::hasHeightForWidth() const
+{
+    return true;
+}
+
+int StatusLineView::heightForWidth(int width) const
+{
+    qreal bottom = lineHeight();
+    for (const QRectF& r : pieceRects(width)) {
+        bottom = std::max(bottom, r.bottom());
+    }
+    return int(std::ceil(bottom));
+}
+
 QList<QRectF> StatusLineView::pieceRects(qreal width) const
 {
-    const qreal lineHeight = height() > 0 ? height() : sizeHint().height();
+    const qreal line = lineHeight();
     QList<QRectF> rects;
     qreal x = 0;
-    bool full = false;
+    qreal y = 0;
     const QList<qreal>& widths = pieceWidths();
     for (qsizetype i = 0; i < m_pieces.size(); ++i) {
-        const StatusPiece& piece = m_pieces[i];
         const qreal w = widths[i] + 1;
-        if (full || x >= width) {
-            full = true;
-            rects.append(QRectF());
-            continue;
-        }
-        if (x + w > width) {
-            full = true;
-            // A separator with nothing after it says nothing.
-            rects.append(piece.kind == StatusPiece::Kind::Separator ? QRectF() : QRectF(x, 0, width - x, lineHeight));
-            continue;
-        }
-        rects.append(QRectF(x, 0, w, lineHeight));
-        x += w + 5;
-    }
-    // The line ends with a separator when the piece after it had no room at all.
-    for (qsizetype i = rects.size() - 1; i >= 0; --i) {
-        if (rects[i].isEmpty()) {
-            continue;
-        }
         if (m_pieces[i].kind == StatusPiece::Kind::Separator) {
-            rects[i] = QRectF();
+            // A separator at the start of a line, or one the line has no room for, says nothing.
+            rects.append(x > 0 && x + w <= width ? QRectF(x, y, w, line) : QRectF());
+            if (!rects.last().isEmpty()) {
+                x += w + 5;
+            }
+            continue;
         }
-        break;
+        if (x > 0 && x + w > width) {
+            // On a line of its own, and the separator before it, left at the line's end, goes.
+            if (!rects.isEmpty() && m_pieces[i - 1].kind == StatusPiece::Kind::Separator) {
+                rects.last() = QRectF();
+            }
+            x = 0;
+            y += line;
+        }
+        rects.append(QRectF(x, y, std::min(w, width), line));
+        x += w + 5;
     }
     return rects;
 }

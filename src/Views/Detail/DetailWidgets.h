@@ -76,9 +76,12 @@ public:
     QString text() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+    bool hasHeightForWidth() const override;
+    /// As many lines as the pieces take at `width` pixels (pieceRects).
+    int heightForWidth(int width) const override;
     /// Where each piece is drawn at `width` pixels, in order. Too narrow for the whole line, the piece
-    /// that reaches the edge gets what room is left (its text is elided) and the pieces after it, as a
-    /// separator before it, get an empty rectangle: nothing is cut off at the edge.
+    /// that does not fit starts a new line, and the separator before it gets an empty rectangle: every
+    /// piece shows (at a large scale too). Only a piece wider than a line by itself is elided.
     QList<QRectF> pieceRects(qreal width) const;
     /// Measures `pieces` as a line given them will, ahead of it: their widths are kept (fonts::advance),
     /// their fonts loaded.
@@ -91,6 +94,8 @@ protected:
 private:
     /// The advance of each piece's text, measured once for each set of pieces.
     const QList<qreal>& pieceWidths() const;
+    /// The height of one line, in pixels.
+    qreal lineHeight() const;
 
     QList<StatusPiece> m_pieces;
     mutable QList<qreal> m_widths;

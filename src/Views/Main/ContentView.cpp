@@ -269,8 +269,23 @@ void ContentView::refreshColumns(std::optional<vsp::Spring> spring)
     if (changes && spring && vsp::animationsEnabled() && isVisible() && !m_store.isLocked()) {
         beginColumnTransition(*spring);
     }
+    if (focus && !m_inFocusLayout) {
+        m_sizesBeforeFocus = m_splitter->sizes();
+    }
     m_sidebar->setVisible(showSidebar);
     m_list->setVisible(showList);
+    if (!focus && std::exchange(m_inFocusLayout, false) && m_sizesBeforeFocus.size() == 3) {
+        // The columns come back as wide as they were; the splitter's own guess left the list narrower
+        // after each round.
+        QList<int> sizes = m_sizesBeforeFocus;
+        const int total = std::accumulate(sizes.cbegin(), sizes.cend(), 0);
+        sizes[0] = showSidebar ? sizes[0] : 0;
+        sizes[1] = showList ? sizes[1] : 0;
+        sizes[2] = std::max(0, total - sizes[0] - sizes[1]);
+        m_splitter->setSizes(sizes);
+        return;
+    }
+    m_inFocusLayout = focus;
     if (showSidebar && sidebarWasHidden) {
         QList<int> sizes = m_splitter->sizes();
         if (sizes.size() == 3 && sizes[0] == 0) {

@@ -105,6 +105,9 @@ private:
     /// The introduction came due while the journal was locked: it opens at the unlock.
     bool m_onboardingAfterUnlock = false;
     int m_sidebarWidth = 250;
+    /// The splitter's sizes as focus mode began, given back as it ends; whether its layout shows.
+    QList<int> m_sizesBeforeFocus;
+    bool m_inFocusLayout = false;
     /// The motion of the columns while it runs.
     QPointer<vsp::TransitionOverlay> m_columnTransition;
     /// The spring the columns of the running transition move with.

@@ -55,6 +55,8 @@ EntryListWidget::EntryListWidget(JournalStore& store, QWidget* parent)
     followModel();
     m_paintedSelection = store.selectedEntryID().value_or(QUuid());
     connect(&store, &JournalStore::selectedEntryIDChanged, this, &EntryListWidget::followSelection);
+    m_entriesVersion = store.entriesVersion();
+    connect(&store, &JournalStore::entriesChanged, this, &EntryListWidget::noteAddedEntry);
     // A refresh may move or bring back the selected entry's row.
     connect(m_model, &EntryListModel::refreshed, this, &EntryListWidget::shareSelection);
     connect(m_model, &QAbstractItemModel::modelReset, this, &EntryListWidget::shareSelection);
@@ -125,8 +127,28 @@ void EntryListWidget::repaintAll()
     viewport()->update();
 }
 
+void EntryListWidget::noteAddedEntry()
+{
+    // An entry added (written, duplicated) is put first in the store's list, then selected.
+    const auto steps = m_store.entriesStepsSince(m_entriesVersion);
+    m_entriesVersion = m_store.entriesVersion();
+    const bool added = steps && !steps->isEmpty() && steps->last().kind == JournalStore::EntriesStep::Kind::Inserted
+                       && steps->last().position == 0 && !m_store.entries().isEmpty();
+    m_addedEntry = added ? m_store.entries().first().id : QUuid();
+}
+
 void EntryListWidget::followSelection()
 {
+    // A new entry selected comes into view: the detail shows it, and a list scrolled elsewhere would
+    // look as if it had not been saved.
+    if (!m_addedEntry.isNull() && m_store.selectedEntryID() == m_addedEntry) {
+        m_addedEntry = QUuid();
+        m_model->refresh();
+        if (const int row = m_model->rowOf(*m_store.selectedEntryID()); row >= 0) {
+            executeDelayedItemsLayout();
+            scrollTo(m_model->index(row));
+        }
+    }
     shareSelection();
     // Only the rows losing and gaining the selection change (their tint, dot, date colour and the focus
     // ring): repainting every row in sight on a click cost more than the rest of the switch. With no

@@ -14,7 +14,8 @@ class JournalStore;
 /// EntryListDelegate. A click on an entry row selects its entry in the store; a click on the On This Day
 /// header folds the block, one on its rows selects that entry; the context menu of a row acts on the
 /// row's entry; from the keyboard (the Menu key, Shift+F10) it is the selected row's, opened at that
-/// row. It never scrolls by itself. It takes the keyboard focus (Tab or a click): Up and Down
+/// row. It scrolls by itself only to bring a new entry (written or duplicated) into view as it is
+/// selected. It takes the keyboard focus (Tab or a click): Up and Down
 /// select the entry row before or after the selected one, Home and End the first and last, Page Up and
 /// Page Down the entry a view's height away, each as a click on that row would, and bring it into view;
 /// the selected row has the focus ring while the focus came from the keyboard. When the listed rows
@@ -100,12 +101,14 @@ private:
     /// Repaints every visible row. While a paint gets the rows ready (lays them out, starts their
     /// motion) only what it does not cover: it draws the rows as they are after that.
     void repaintAll();
-    /// Repaints the rows whose selection changed with the store's.
+    /// Repaints the rows whose selection changed with the store's; brings a new entry selected into view.
     void followSelection();
     /// Makes the store's selected entry the view's current and only selected index (none when it is not
     /// listed), and tells assistive technology that row is selected (and focused, with the keyboard
     /// focus here).
     void shareSelection();
+    /// Notes the entry the store's last change added, which followSelection() brings into view.
+    void noteAddedEntry();
     /// Keeps the row heights in step with the model's removals, moves, layout changes and refreshes.
     void followModel();
     void updateHover(const QPoint& pos);
@@ -154,4 +157,7 @@ private:
     bool m_keyboardFocus = false;
     /// The entry selected when the rows were last told (null: none).
     QUuid m_paintedSelection;
+    /// The store's entries as last looked at, and the entry that change added (null: none).
+    quint64 m_entriesVersion = 0;
+    QUuid m_addedEntry;
 };

@@ -82,6 +82,25 @@ SidebarRow::SidebarRow(Kind kind, QWidget* parent)
         this, [this] { Q_EMIT clicked(); }, 10, QMarginsF(2 - kOuterPadding, 1, 2 - kOuterPadding, 1));
 }
 
+void SidebarRow::keyPressEvent(QKeyEvent* event)
+{
+    const bool up = event->key() == Qt::Key_Up;
+    if ((!up && event->key() != Qt::Key_Down) || !parentWidget()
+        || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // The rows beside this one, top to bottom as they stand on screen.
+    QList<SidebarRow*> rows = parentWidget()->findChildren<SidebarRow*>(Qt::FindDirectChildrenOnly);
+    rows.removeIf([](const SidebarRow* row) { return !row->isVisible() || !row->isEnabled(); });
+    std::sort(rows.begin(), rows.end(), [](const SidebarRow* a, const SidebarRow* b) { return a->y() < b->y(); });
+    const qsizetype at = rows.indexOf(this) + (up ? -1 : 1);
+    if (at >= 0 && at < rows.size()) {
+        rows[at]->setFocus(up ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    }
+    event->accept();
+}
+
 void SidebarRow::setSymbol(const QString& symbol)
 {
     m_symbol = symbol;

@@ -104,6 +104,8 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    /// Up and Down move the focus to the row above or below among its neighbours, as in a list.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     Kind m_kind;

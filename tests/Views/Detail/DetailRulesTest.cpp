@@ -201,7 +201,7 @@ void DetailRulesTest::statusLine()
     QCOMPARE(separators, texts.size() - (mood.isEmpty() ? 0 : 1));
 }
 
-void DetailRulesTest::statusLine_tooNarrow_endsInsideTheWidth()
+void DetailRulesTest::statusLine_tooNarrow_wrapsBeforeAPiece()
 {
     using Kind = StatusPiece::Kind;
     StatusLineView line;
@@ -212,15 +212,19 @@ void DetailRulesTest::statusLine_tooNarrow_endsInsideTheWidth()
                     {Kind::ReadingTime, QStringLiteral("~1 min")}});
     const QList<QRectF> wide = line.pieceRects(line.sizeHint().width());
     QVERIFY(std::none_of(wide.cbegin(), wide.cend(), [](const QRectF& r) { return r.isEmpty(); }));
+    QCOMPARE(line.heightForWidth(line.sizeHint().width()), line.sizeHint().height());
 
-    // The words reach the edge: they get the room left, and the separator and time after them none.
+    // The words do not fit after the date: they and the time start the next line, the separator left
+    // at the first line's end goes; the word count and the reading time are never lost.
     const qreal narrow = wide[2].left() + wide[2].width() / 2;
     const QList<QRectF> rects = line.pieceRects(narrow);
     QCOMPARE(rects[0], wide[0]);
-    QCOMPARE(rects[2].right(), narrow);
-    QVERIFY(rects[3].isEmpty() && rects[4].isEmpty());
-    // Ending just after a separator: the separator goes too.
-    QVERIFY(line.pieceRects(wide[1].right() + 2)[1].isEmpty());
+    QVERIFY(rects[1].isEmpty());
+    QCOMPARE(rects[2].topLeft(), QPointF(0, wide[0].height()));
+    QVERIFY(!rects[4].isEmpty() && rects[4].right() <= narrow);
+    QCOMPARE(line.heightForWidth(int(narrow)), 2 * line.sizeHint().height());
+    // A piece wider than a line by itself is cut to the line.
+    QCOMPARE(line.pieceRects(wide[0].width() / 2)[0].width(), wide[0].width() / 2);
 }
 
 void DetailRulesTest::statusLine_otherPieces_areMeasuredAgain()

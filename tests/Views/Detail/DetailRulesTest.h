@@ -15,7 +15,7 @@ private Q_SLOTS:
     void dates_writeWhatIcuWrites();
     void statusLine_data();
     void statusLine();
-    void statusLine_tooNarrow_endsInsideTheWidth();
+    void statusLine_tooNarrow_wrapsBeforeAPiece();
     void statusLine_otherPieces_areMeasuredAgain();
     void themedLabel_heightFollowsWhatChanged_data();
     void themedLabel_heightFollowsWhatChanged();

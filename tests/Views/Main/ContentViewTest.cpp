@@ -119,6 +119,22 @@ void ContentViewTest::focusMode_needsASelectedEntry()
     w.store.setFocusMode(false);
     QVERIFY(w.content().sidebar()->isVisible());
     QVERIFY(w.content().entryList()->isVisible());
+    // Each round leaves the columns as wide as they were, as the user set them.
+    w.window.resize(1200, 800);
+    QCoreApplication::processEvents();
+    const int total = w.content().m_splitter->width();
+    w.content().m_splitter->setSizes({260, 430, total - 690});
+    QCoreApplication::processEvents();
+    const int sidebar = w.content().sidebar()->width();
+    const int list = w.content().entryList()->width();
+    for (int round = 0; round < 2; ++round) {
+        w.store.setFocusMode(true);
+        QCoreApplication::processEvents();
+        w.store.setFocusMode(false);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(w.content().sidebar()->width(), sidebar);
+    QCOMPARE(w.content().entryList()->width(), list);
 }
 
 void ContentViewTest::lock_coversAndDisablesEverything()

@@ -766,6 +766,42 @@ void EntryListViewTest::list_neverScrollsByItself()
     QCOMPARE(bar->value(), 2000);
 }
 
+void EntryListViewTest::newEntry_isScrolledIntoView_data()
+{
+    QTest::addColumn<bool>("duplicate");
+    QTest::addColumn<bool>("newestFirst");
+    QTest::newRow("written, listed last") << false << false;
+    QTest::newRow("duplicated, listed first") << true << true;
+}
+
+void EntryListViewTest::newEntry_isScrolledIntoView()
+{
+    QFETCH(bool, duplicate);
+    QFETCH(bool, newestFirst);
+    Column c(false);
+    QList<JournalEntry> many;
+    for (int i = 0; i < 200; ++i) {
+        many << entry(QStringLiteral("Entry %1").arg(i), localMoment(0, 1 + i / 60, i % 60), QStringLiteral("body"));
+    }
+    c.store.setEntries(many);
+    c.store.setSelectedSection(NavSection::Today);
+    c.store.setSortNewestFirst(newestFirst);
+    c.settle();
+    QScrollBar* bar = c.list()->verticalScrollBar();
+    QVERIFY(bar->maximum() > 2000);
+    // Scrolled away from where the new entry is listed.
+    bar->setValue(newestFirst ? 2000 : 0);
+    if (duplicate) {
+        c.store.duplicateEntry(many[100]);
+    } else {
+        c.store.addEntry(entry(QStringLiteral("Fresh"), localMoment(0, 11)));
+    }
+    const QUuid added = c.store.entries().first().id;
+    QCOMPARE(c.store.selectedEntryID(), std::optional<QUuid>(added));
+    c.settle();
+    QVERIFY(c.list()->viewport()->rect().contains(c.list()->rectOf(added)));
+}
+
 void EntryListViewTest::longList_measuresOnlyRowsNearTheView_data()
 {
     QTest::addColumn<QString>("change");

@@ -37,6 +37,8 @@ private Q_SLOTS:
     void calendarButton_opensCalendarAtToday();
     void showSidebarButton_onlyWhileSidebarHidden();
     void list_neverScrollsByItself();
+    void newEntry_isScrolledIntoView_data();
+    void newEntry_isScrolledIntoView();
     void longList_measuresOnlyRowsNearTheView_data();
     void longList_measuresOnlyRowsNearTheView();
     void refresh_laysOutComingRowsAtOnce();

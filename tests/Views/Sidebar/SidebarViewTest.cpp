@@ -8,6 +8,7 @@
 #include "Model/JournalStore.h"
 #include "Model/MoodStore.h"
 #include "Theme/AppearanceManager.h"
+#include "Theme/FocusRing.h"
 #include "Theme/Glass.h"
 #include "Theme/GlassChipButton.h"
 #include "Theme/Spring.h"
@@ -18,6 +19,7 @@
 #include "Views/Sidebar/SidebarView.h"
 #include "Widgets/ColumnVisibilityHolder.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -281,6 +283,29 @@ void SidebarViewTest::appearanceSwitch_repaintsRowsAtOnce()
     QVERIFY2(dark.first < 60 && light.second > 200,
              qPrintable(QStringLiteral("%1 %2").arg(dark.first).arg(light.second)));
     QVERIFY(light.first < dark.second);
+}
+
+void SidebarViewTest::arrowKeys_moveBetweenSectionRows()
+{
+    Fixture f;
+    f.view.show();
+    QApplication::setActiveWindow(&f.view);
+    QVERIFY(QTest::qWaitForWindowActive(&f.view));
+    const QList<SidebarRow*> rows = f.sectionRows();
+    QVERIFY(rows.size() > 2);
+    rows[0]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(rows[0], Qt::Key_Down);
+    QVERIFY(rows[1]->hasFocus());
+    QTest::keyClick(rows[1], Qt::Key_Down);
+    QVERIFY(rows[2]->hasFocus());
+    QTest::keyClick(rows[2], Qt::Key_Up);
+    QVERIFY(rows[1]->hasFocus());
+    // The keys move the focus only: the filter waits for Space or Return.
+    const NavSection section = f.store.selectedSection();
+    QTest::keyClick(rows[1], Qt::Key_Up);
+    QVERIFY(rows[0]->hasFocus());
+    QCOMPARE(f.store.selectedSection(), section);
+    QVERIFY(vsp::shownFocusRing());
 }
 
 void SidebarViewTest::launcher_rowsSetRestoreFlagAndOpenComposeWindow_data()

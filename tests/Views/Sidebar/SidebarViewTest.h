@@ -14,6 +14,7 @@ private Q_SLOTS:
     void click_writesNavigationState_data();
     void click_writesNavigationState();
     void appearanceSwitch_repaintsRowsAtOnce();
+    void arrowKeys_moveBetweenSectionRows();
     void launcher_rowsSetRestoreFlagAndOpenComposeWindow_data();
     void launcher_rowsSetRestoreFlagAndOpenComposeWindow();
     void launcherOpen_clickElsewhere_onlyCloses();
