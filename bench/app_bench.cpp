@@ -712,9 +712,7 @@ public:
             std::fprintf(stderr, "no Archive in the detail's menu\n");
             return {};
         }
-        return stall("archive", [menu, action] {
-            vsp::bench::sendClick(menu, menu->actionGeometry(action).center());
-        });
+        return stall("archive", [menu, action] { vsp::bench::sendClick(menu, menu->actionGeometry(action).center()); });
     }
 
     /// A new tag typed into the in-place edit's tag field with Return (untimed), then a click on Done

@@ -271,12 +271,12 @@ int main(int argc, char** argv)
             const QString lineMix = QString::fromLatin1(line.mix);
             results.append({stem + QStringLiteral("_first_paint_s"), size, r.firstPaint, QStringLiteral("s"), lineMix,
                             QStringLiteral("<= 0.3 s")});
-            results.append(
-                {stem + QStringLiteral("_rest_s"), size, r.rest, QStringLiteral("s"), lineMix, QStringLiteral("<= 2 s")});
+            results.append({stem + QStringLiteral("_rest_s"), size, r.rest, QStringLiteral("s"), lineMix,
+                            QStringLiteral("<= 2 s")});
             results.append({stem + QStringLiteral("_ctrl_end_ms"), size, r.ctrlEndMs, QStringLiteral("ms"), lineMix,
                             QStringLiteral("<= 100 ms")});
-            results.append(
-                {stem + QStringLiteral("_done_s"), size, r.done, QStringLiteral("s"), lineMix, QStringLiteral("<= 1 s")});
+            results.append({stem + QStringLiteral("_done_s"), size, r.done, QStringLiteral("s"), lineMix,
+                            QStringLiteral("<= 1 s")});
         }
         saved = saved && r.saved;
     }

@@ -63,9 +63,9 @@ bool recordResults(const QList<Result>& results, const QString& path)
     }
     QJsonArray array;
     for (const Result& r : std::as_const(merged)) {
-        QJsonObject o{{QLatin1String("name"), r.name},      {QLatin1String("entries"), r.entries},
-                      {QLatin1String("value"), r.value},    {QLatin1String("unit"), r.unit},
-                      {QLatin1String("mix"), r.mix},        {QLatin1String("target"), r.target}};
+        QJsonObject o{{QLatin1String("name"), r.name},   {QLatin1String("entries"), r.entries},
+                      {QLatin1String("value"), r.value}, {QLatin1String("unit"), r.unit},
+                      {QLatin1String("mix"), r.mix},     {QLatin1String("target"), r.target}};
         if (r.wall >= 0) {
             o.insert(QLatin1String("wall"), r.wall);
         }

@@ -27,10 +27,10 @@ inline JournalEntry hugeEntry(qsizetype characters, Breaks breaks = Breaks::Para
     static const QStringList ascii = {QStringLiteral("morning"), QStringLiteral("river"),  QStringLiteral("light"),
                                       QStringLiteral("thought"), QStringLiteral("garden"), QStringLiteral("letters"),
                                       QStringLiteral("quiet"),   QStringLiteral("walked")};
-    static const QStringList mixed = {QStringLiteral("café"),      QStringLiteral("river"),
-                                      QStringLiteral("θάλασσα"),   QStringLiteral("naïve"),
-                                      QStringLiteral("👋🏽"),        QStringLiteral("Ελλάδα"),
-                                      QStringLiteral("crème"),     QStringLiteral("👩🏾\u200d💻")};
+    static const QStringList mixed = {QStringLiteral("café"),     QStringLiteral("river"),
+                                      QStringLiteral("θάλασσα"),  QStringLiteral("naïve"),
+                                      QStringLiteral("👋🏽"), QStringLiteral("Ελλάδα"),
+                                      QStringLiteral("crème"),    QStringLiteral("👩🏾\u200d💻")};
     const QStringList& words = kind == Words::Mixed ? mixed : ascii;
     QTextDocument document;
     QTextCursor cursor(&document);

@@ -20,8 +20,8 @@ void sendTextEvent(QWidget* target, QChar c)
 
 } // namespace
 
-#include <X11/Xlib.h>
 #include <X11/XKBlib.h>
+#include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -32,7 +32,7 @@ namespace {
 /// The bench's own connection to the app's X server, or null where the app does not run on X11.
 Display* display()
 {
-    static Display* const d = [] () -> Display* {
+    static Display* const d = []() -> Display* {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) {
             return nullptr;
         }
@@ -59,22 +59,14 @@ KeySym keySymOf(Qt::Key key)
         return XK_0 + (key - Qt::Key_0);
     }
     switch (key) {
-    case Qt::Key_Return:
-        return XK_Return;
-    case Qt::Key_Backspace:
-        return XK_BackSpace;
-    case Qt::Key_Escape:
-        return XK_Escape;
-    case Qt::Key_End:
-        return XK_End;
-    case Qt::Key_Home:
-        return XK_Home;
-    case Qt::Key_Space:
-        return XK_space;
-    case Qt::Key_Tab:
-        return XK_Tab;
-    default:
-        return NoSymbol;
+    case Qt::Key_Return: return XK_Return;
+    case Qt::Key_Backspace: return XK_BackSpace;
+    case Qt::Key_Escape: return XK_Escape;
+    case Qt::Key_End: return XK_End;
+    case Qt::Key_Home: return XK_Home;
+    case Qt::Key_Space: return XK_space;
+    case Qt::Key_Tab: return XK_Tab;
+    default: return NoSymbol;
     }
 }
 

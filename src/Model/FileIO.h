@@ -113,8 +113,7 @@ struct ReplaceGuard {
 };
 /// The same, checked by `guard`.
 bool writeFileAtomically(const QString& path, const std::function<QString(const ByteSink& sink)>& produce,
-                         const ReplaceGuard& guard, QString* error = nullptr,
-                         LinkRule links = LinkRule::ReplaceTarget);
+                         const ReplaceGuard& guard, QString* error = nullptr, LinkRule links = LinkRule::ReplaceTarget);
 
 /// Removes the temporary files that writeFileAtomically() leaves beside the file `path` leads to when the
 /// process is killed while writing: "." + its file name + "." + six letters or digits (".entries.json.

@@ -18,8 +18,8 @@
 #include <QUuid>
 
 #include <functional>
-#include <memory>
 #include <future>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>

@@ -1470,7 +1470,7 @@ void AppTest::textsAndControls_readOnTheirRealGrounds()
         entry.type = type;
         store.updateEntry(entry);
         QCoreApplication::processEvents();
-        const QString name = entryTypeRawValue(type).toUpper();
+        const QString name = QStringLiteral("Type: ") + entryTypeRawValue(type);
         QWidget* badge = nullptr;
         for (QWidget* w : f.app->mainWindow()->contentView()->detail()->findChildren<QWidget*>()) {
             badge = w->accessibleName() == name && w->isVisible() ? w : badge;

@@ -26,7 +26,7 @@ int main(int argc, char** argv)
     return vsp::test::runTests(
         argc, argv,
         vsp::test::factoriesOf<EntryCodecTest, EntryListTest, JournalStoreFilesTest, JournalStoreOperationsTest,
-                               JournalStoreQueriesTest, JournalStoreTrashTest, JournalStoreSaveTest, JournalStoreWatchTest,
-                               AttachmentsTest, ExportImportTest, MoodStoreTest, AppSettingsTest,
+                               JournalStoreQueriesTest, JournalStoreTrashTest, JournalStoreSaveTest,
+                               JournalStoreWatchTest, AttachmentsTest, ExportImportTest, MoodStoreTest, AppSettingsTest,
                                NotificationCenterTest>());
 }

@@ -64,7 +64,7 @@ void EmptyDetailView::showEvent(QShowEvent* event)
 QRect EmptyDetailView::contentBand() const
 {
     const qreal textBlock = QFontMetricsF(vsp::fonts::system(16, QFont::Medium)).height() + 6
-        + QFontMetricsF(vsp::fonts::system(12)).height() * 3;
+                            + QFontMetricsF(vsp::fonts::system(12)).height() * 3;
     const qreal total = 76 + 18 + textBlock;
     // The icon grows from its centre; the texts rise by 8 into place.
     const qreal top = (height() - total) / 2 - 8;
