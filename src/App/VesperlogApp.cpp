@@ -412,14 +412,21 @@ bool VesperlogApp::confirmQuit()
     showMainWindow();
     QString problem;
     for (;;) {
-        QMessageBox box(QMessageBox::Warning, tr("Quit without saving?"), tr("Quit without saving?"),
-                        QMessageBox::NoButton, m_mainWindow);
+        // A write still under way has not failed: quitting waits for it (the store ends only once it is
+        // done), so nothing is said to be lost unless a write did fail.
+        const bool failed = m_store->hasUnsavedChanges();
+        const QString question = failed ? tr("Quit without saving?") : tr("Quit while saving?");
+        QMessageBox box(QMessageBox::Warning, question, question, QMessageBox::NoButton, m_mainWindow);
         box.setWindowModality(Qt::WindowModal);
         box.setInformativeText(
-            tr("Vesperlog could not save your journal — %1. Changes made since then are lost "
-               "when the app quits, unless you save a copy.%2")
-                .arg(m_store->hasUnsavedChanges() ? m_store->lastSaveError() : tr("the last write has not finished"),
-                     problem));
+            (failed ? tr("Vesperlog could not save your journal — %1. Changes made since then are lost "
+                         "when the app quits, unless you save a copy.")
+                          .arg(m_store->lastSaveError())
+                    : tr("Vesperlog is still writing your journal: the write has not finished in %1 seconds (a "
+                         "slow or stalled disk?). Quit Anyway waits until it is done; you may save a copy "
+                         "elsewhere first.")
+                          .arg(kWriteWaitMs / 1000))
+            + problem);
         QPushButton* copy = box.addButton(tr("Save a Copy…"), QMessageBox::AcceptRole);
         QPushButton* quit = box.addButton(tr("Quit Anyway"), QMessageBox::DestructiveRole);
         QPushButton* cancel = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
