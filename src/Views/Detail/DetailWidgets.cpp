@@ -463,6 +463,15 @@ RelatedEntryRow::RelatedEntryRow(const JournalEntry& entry, QWidget* parent)
     setAccessibleName(m_title);
 }
 
+void RelatedEntryRow::setEntry(const JournalEntry& entry)
+{
+    m_id = entry.id;
+    m_title = entry.title;
+    m_date = mediumDate(entry.date);
+    setAccessibleName(m_title);
+    update();
+}
+
 QSize RelatedEntryRow::sizeHint() const
 {
     return {680, 14 + 36 + 14};
@@ -530,6 +539,17 @@ RelatedEntriesView::RelatedEntriesView(JournalStore& store, QWidget* parent)
 
 void RelatedEntriesView::setCurrentEntry(const JournalEntry& entry)
 {
+    const QList<JournalEntry> related = relatedEntries(m_store.entries(), entry);
+    // As many rows as shown: each takes its new entry in place. Rows keep their size, so nothing around
+    // them is laid out again (the body above included), which an entry switch or a move to Trash would
+    // otherwise pay for. The row being clicked may be among them: it stays, and is not deleted under its
+    // own click.
+    if (related.size() == m_rows.size() && isHidden() == related.isEmpty()) {
+        for (qsizetype i = 0; i < related.size(); ++i) {
+            m_rows.at(i)->setEntry(related.at(i));
+        }
+        return;
+    }
     // Out of sight while its rows change, and shown again once with all of them: a row added to a list
     // on screen is shown on its own later, and each such show lays every layout around it out again.
     hide();
@@ -539,12 +559,10 @@ void RelatedEntriesView::setCurrentEntry(const JournalEntry& entry)
         row->deleteLater();
     }
     m_rows.clear();
-    const QList<JournalEntry> related = relatedEntries(m_store.entries(), entry);
     for (const JournalEntry& other : related) {
         auto* row = new RelatedEntryRow(other, m_rowBox);
         m_rowBox->layout()->addWidget(row);
-        const QUuid id = other.id;
-        connect(row, &QAbstractButton::clicked, this, [this, id] { m_store.setSelectedEntryID(id); });
+        connect(row, &QAbstractButton::clicked, this, [this, row] { m_store.setSelectedEntryID(row->entryID()); });
         m_rows.append(row);
     }
     setVisible(!related.isEmpty());

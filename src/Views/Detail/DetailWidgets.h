@@ -168,6 +168,8 @@ class RelatedEntryRow final : public PaintedButton {
 
 public:
     RelatedEntryRow(const JournalEntry& entry, QWidget* parent = nullptr);
+    /// Shows `entry` instead, in the same place and size.
+    void setEntry(const JournalEntry& entry);
     QUuid entryID() const { return m_id; }
     QString title() const { return m_title; }
     QSize sizeHint() const override;

@@ -36,6 +36,16 @@
 using vsp::Color;
 using namespace vsp::detail;
 
+namespace {
+
+/// The key of "Edit Entry" (Ctrl+E, the keypad's modifier aside).
+bool isToggleEditKey(const QKeyEvent& key)
+{
+    return key.key() == Qt::Key_E && (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+
+} // namespace
+
 EntryDetailView::EntryDetailView(JournalStore& store, MoodStore& moodStore, const JournalEntry& entry, QWidget* parent)
     : QWidget(parent),
       m_store(store),
@@ -120,7 +130,8 @@ EntryDetailView::EntryDetailView(JournalStore& store, MoodStore& moodStore, cons
             m_lightbox = nullptr;
         }
     });
-    // Ctrl+Backspace is also the menu's Delete Entry: in a text field it deletes the previous word.
+    // Ctrl+Backspace is also the menu's Delete Entry: in a text field it deletes the previous word. Ctrl+E
+    // is Edit Entry even where a text field would move to the end of the line.
     qApp->installEventFilter(this);
     auto& appearance = AppearanceManager::instance();
     connect(&appearance, &AppearanceManager::appearanceChanged, this, &EntryDetailView::applyTheme);
@@ -562,6 +573,14 @@ bool EntryDetailView::eventFilter(QObject* watched, QEvent* event)
         if (key->matches(QKeySequence::DeleteStartOfWord) && watched == QApplication::focusWidget()
             && isEditableTextField(QApplication::focusWidget())) {
             key->accept();
+            return true;
+        }
+        // Ctrl+E is "Edit Entry", which saves the edits; on X11 the text fields also take it as "move to
+        // the end of the line" and would keep it from the window's shortcut. Only the detail's own fields
+        // while editing give it up: elsewhere (New Entry's fields) it keeps the field's meaning.
+        if (isToggleEditKey(*key) && isEditing() && watched == QApplication::focusWidget()
+            && isAncestorOf(QApplication::focusWidget()) && isEditableTextField(QApplication::focusWidget())) {
+            key->ignore();
             return true;
         }
     }

@@ -1445,6 +1445,43 @@ void EntryDetailViewTest::ctrlBackspaceInATextField_deletesAWord_notTheEntry()
     QCOMPARE(asked, 1);
 }
 
+void EntryDetailViewTest::ctrlEInATextField_whileEditing_savesTheEdits_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("body") << QStringLiteral("body");
+    QTest::newRow("tag field") << QStringLiteral("detailTagField");
+}
+
+void EntryDetailViewTest::ctrlEInATextField_whileEditing_savesTheEdits()
+{
+    // Only where the text fields take Ctrl+E for the end of the line (X11's keys) can they swallow it.
+    if (!QKeySequence::keyBindings(QKeySequence::MoveToEndOfLine).contains(QKeySequence(Qt::CTRL | Qt::Key_E))) {
+        QSKIP("Ctrl+E moves to the end of the line only with X11's keys (run on Xvfb)");
+    }
+    QFETCH(QString, field);
+    Journal j;
+    EntryDetailView& d = j.detail();
+    // The menu's command, as the application installs it.
+    QAction edit(QStringLiteral("Edit Entry"), &j.window);
+    edit.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    j.window.addAction(&edit);
+    QObject::connect(&edit, &QAction::triggered, [] { Q_EMIT AppNotifications::instance().VspToggleEdit(); });
+    d.startEditing();
+    j.window.activateWindow();
+    // A window's shortcuts answer only while it is the active one.
+    QVERIFY(QTest::qWaitForWindowActive(&j.window));
+    j.typeBody(QStringLiteral("typed "));
+    QWidget* target = field == u"body" ? static_cast<QWidget*>(
+                          vsp::test::child<FormattableTextEditor>(d, QStringLiteral("detailBody"))->textView())
+                                       : vsp::test::child<QLineEdit>(d, field);
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(!d.isEditing());
+    const auto stored = onDisk(j.a.id);
+    QVERIFY(stored);
+    QCOMPARE(stored->body, QStringLiteral("typed first body"));
+}
+
 void EntryDetailViewTest::readPage_givesItsTextToAScreenReader_data()
 {
     QTest::addColumn<QString>("name");

@@ -57,6 +57,8 @@ private Q_SLOTS:
     void storedTab_drawsAsAGap();
     void imageDrop_onlyWhileEditing_onlyReadableImages();
     void ctrlBackspaceInATextField_deletesAWord_notTheEntry();
+    void ctrlEInATextField_whileEditing_savesTheEdits_data();
+    void ctrlEInATextField_whileEditing_savesTheEdits();
     void editLayout_tabLeavesBodyForAttachments_ctrlTabTypesTab();
     void readPage_givesItsTextToAScreenReader_data();
     void readPage_givesItsTextToAScreenReader();
