@@ -848,7 +848,7 @@ int SettingsWindowTest::runChild()
     if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0) {
         return 2;
     }
-    JournalStore store;
+    JournalStore store{fixtures::fixtureClock().function()};
     AppSettings settings;
     MoodStore moods;
     const GeneralSettingsTab tab(store, settings, moods);
