@@ -17,11 +17,6 @@ namespace {
 /// Entries looked for away from the place they had before, past which they are found through a table.
 constexpr int kMissesBeforeTable = 8;
 
-qint64 nanoseconds(const struct timespec& t)
-{
-    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
 } // namespace
 
 EncodedJournal::~EncodedJournal()
@@ -41,12 +36,6 @@ bool EncodedJournal::forget()
     return kept;
 }
 
-EncodedJournal::FileIdentity EncodedJournal::identityOf(const struct stat& st)
-{
-    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), nanoseconds(st.st_mtim),
-            nanoseconds(st.st_ctim)};
-}
-
 bool EncodedJournal::sourceIsIntact() const
 {
     if (m_fd < 0) {
@@ -59,7 +48,7 @@ bool EncodedJournal::sourceIsIntact() const
     if (::fstat(m_fd, &open) != 0 || ::stat(QFile::encodeName(m_path).constData(), &named) != 0) {
         return false;
     }
-    return identityOf(open) == m_identity && identityOf(named) == m_identity;
+    return FileStamp::of(open) == m_identity && FileStamp::of(named) == m_identity;
 }
 
 qsizetype EncodedJournal::findStretch(const EntryList& entries, qsizetype i, qsizetype expected)
@@ -207,7 +196,7 @@ void EncodedJournal::written(const QString& path)
     }
     m_fd = fd;
     m_path = path;
-    m_identity = identityOf(st);
+    m_identity = FileStamp::of(st);
     m_file = std::move(m_made);
     m_made.clear();
 }

@@ -45,17 +45,6 @@ private:
         qint64 offset = 0;
         qint64 size = 0;
     };
-    struct FileIdentity {
-        quint64 device = 0;
-        quint64 inode = 0;
-        qint64 size = 0;
-        qint64 modifiedNs = 0;
-        /// The inode's change time, which any write sets and no program can set back (as `cp -p` and
-        /// `touch -r` set the modification time).
-        qint64 changedNs = 0;
-        bool operator==(const FileIdentity&) const = default;
-    };
-    static FileIdentity identityOf(const struct stat& st);
     /// Whether the file written is still there as it was written.
     bool sourceIsIntact() const;
     /// The stretch of the file written that holds the entry `entries[i]`, or -1. `expected` is the
@@ -69,7 +58,9 @@ private:
     int m_misses = 0;
     int m_fd = -1;
     QString m_path;
-    FileIdentity m_identity;
+    /// The file written, as it was written (its change time, which any write sets and no program can set
+    /// back, as `cp -p` and `touch -r` set the modification time).
+    FileStamp m_identity;
     qint64 m_madeSize = 0;
     qsizetype m_encodedCount = 0;
 };

@@ -212,6 +212,11 @@ FileStamp FileStamp::of(const QString& path)
     if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
         return {};
     }
+    return of(status);
+}
+
+FileStamp FileStamp::of(const struct stat& status)
+{
     const auto ns = [](const timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
     return {true,
             quint64(status.st_dev),

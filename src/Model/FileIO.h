@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+struct stat;
+
 namespace vsp {
 
 /// The outcome of reading a whole file.
@@ -92,6 +94,8 @@ struct FileStamp {
     /// The stamp of the file `path` leads to (links followed); an empty stamp (`exists` false) when there
     /// is none or it cannot be looked at.
     static FileStamp of(const QString& path);
+    /// The stamp of the file `status` describes (as stat() or fstat() fill it).
+    static FileStamp of(const struct stat& status);
 };
 
 /// Takes one piece of a file's bytes; false when it could not be written (then nothing more is wanted).
